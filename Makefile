@@ -1,0 +1,29 @@
+# Set-up and everyday commands; CMake does the building.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build run test bench screenshot clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
+
+run: build
+	@scripts/run $(BUILD)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+bench: build
+	@scripts/bench $(BUILD)
+
+screenshot: build
+	@scripts/run $(BUILD) --screenshot $(CURDIR)/tallicor.png
+
+clean:
+	rm -rf $(BUILD)
