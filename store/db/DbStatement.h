@@ -1,0 +1,116 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IMessageMetadata;
+class IResultSet;
+} // namespace Firebird
+class DbTransaction;
+class DbCursor;
+
+// One column of a result: its name as the statement shows it and how the engine stores it.
+struct DbColumn
+{
+    QString name;     // alias, as the select list names the column
+    QString field;    // the table column behind it, when there is one
+    QString relation; // its table or view
+    unsigned type = 0;
+    int subType = 0;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charSet = 0;
+    bool nullable = true;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+// A prepared statement with named parameters (":name"). Values are always bound, never pasted
+// into the text. Results come back as QVariant: null as an invalid QVariant, integers as int or
+// qlonglong, scaled numerics and floats as double, text as QString (CHAR without its padding),
+// DATE as QDate, TIME as QTime, TIMESTAMP as QDateTime, BOOLEAN as bool, text blobs as QString and
+// binary blobs as QByteArray.
+class DbStatement
+{
+public:
+    DbStatement(DbTransaction& transaction, const QString& sql);
+    ~DbStatement();
+    DbStatement(const DbStatement&) = delete;
+    DbStatement& operator=(const DbStatement&) = delete;
+
+    QString sql() const { return sql_; }
+    const QStringList& parameterNames() const { return parameterNames_; }
+    bool hasParameter(const QString& name) const;
+    int parameterCount() const { return static_cast<int>(parameterNames_.size()); }
+
+    // Binds a value to every occurrence of the name. An unknown name is an error.
+    void bind(const QString& name, const QVariant& value);
+    void bindAt(int index, const QVariant& value);
+    void clearBindings();
+
+    bool isSelect() const;
+    // Runs a statement that returns at most one row (insert, update, delete, EXECUTE PROCEDURE,
+    // RETURNING). Returns that row, empty when the statement has none.
+    QVariantList execute();
+    // Rows changed by the last execute.
+    quint64 affectedRows() const { return affectedRows_; }
+    // Opens a cursor over a select; the statement must live as long as the cursor.
+    std::unique_ptr<DbCursor> open();
+
+    const std::vector<DbColumn>& columns() const { return columns_; }
+    int columnIndex(const QString& name) const; // -1 when absent
+
+    DbTransaction& transaction() const { return transaction_; }
+    void setTransaction(DbTransaction& transaction) { transaction_ = transaction; }
+
+private:
+    friend class DbCursor;
+    class InputMessage;
+
+    std::unique_ptr<InputMessage> buildInput();
+    QVariant readColumn(const unsigned char* buffer, const DbColumn& column) const;
+    QVariantList readRow(const unsigned char* buffer) const;
+
+    std::reference_wrapper<DbTransaction> transaction_;
+    QString sql_;
+    QStringList parameterNames_;
+    QVariantList values_;
+    std::vector<DbColumn> columns_;
+    Firebird::IStatement* statement_ = nullptr;
+    Firebird::IMessageMetadata* inputMeta_ = nullptr;
+    Firebird::IMessageMetadata* outputMeta_ = nullptr;
+    unsigned outputLength_ = 0;
+    unsigned statementType_ = 0;
+    quint64 affectedRows_ = 0;
+};
+
+// An open result set. Rows are read one at a time; fetchAll reads the rest at once.
+class DbCursor
+{
+public:
+    ~DbCursor();
+    DbCursor(const DbCursor&) = delete;
+    DbCursor& operator=(const DbCursor&) = delete;
+
+    bool fetch();
+    QVariant value(int column) const;
+    QVariant value(const QString& name) const;
+    bool isNull(int column) const;
+    QVariantList row() const;
+    std::vector<QVariantList> fetchAll();
+    const std::vector<DbColumn>& columns() const { return statement_.columns(); }
+    void close();
+
+private:
+    friend class DbStatement;
+    DbCursor(DbStatement& statement, Firebird::IResultSet* resultSet);
+
+    DbStatement& statement_;
+    Firebird::IResultSet* resultSet_ = nullptr;
+    std::unique_ptr<unsigned char[]> buffer_;
+    bool onRow_ = false;
+};
