@@ -20,17 +20,21 @@ endfunction()
 function(tallicor_add_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE tallicor_test_support tallicor_gui Qt6::Test GTest::gtest GTest::gmock)
+  # The tests copy the database the build makes from the scripts.
+  if(TARGET shipped_database)
+    add_dependencies(${name} shipped_database)
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# The usual folder file: its *.cpp go to the core library, ui/*.cpp to the screens library,
+# The usual folder file: its *.cpp go to the core library, everything under ui/ to the screens library,
 # and child folders with their own CMakeLists.txt are added.
 function(tallicor_standard_folder)
   file(GLOB core_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  file(GLOB gui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h
-                                          ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.qrc)
+  file(GLOB_RECURSE gui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h
+                                                  ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.qrc)
   if(core_sources)
     target_sources(tallicor_core PRIVATE ${core_sources})
   endif()

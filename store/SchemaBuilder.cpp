@@ -23,7 +23,9 @@ void SchemaBuilder::build(const QString& scriptFolder, const QString& target)
     const QString building = target + QStringLiteral(".building");
     QFile::remove(building);
     {
-        auto db = Database::create(building);
+        Database::CreateOptions options;
+        options.forcedWrites = false; // one sync at the end instead of one per statement
+        auto db = Database::create(building, options);
         for (const QString& name : scripts) {
             QFile file(folder.filePath(name));
             if (!file.open(QIODevice::ReadOnly))
@@ -40,6 +42,7 @@ void SchemaBuilder::build(const QString& scriptFolder, const QString& target)
         }
         db->detach();
     }
+    Database::setForcedWrites(building, true);
     QFile::remove(target);
     if (!QFile::rename(building, target))
         throw DbError(QStringLiteral("Cannot move the new database to %1.").arg(target));

@@ -61,11 +61,26 @@ std::unique_ptr<Database> Database::create(const QString& path, const CreateOpti
         dpb->insertInt(&status, isc_dpb_page_size, options.pageSize);
         dpb->insertInt(&status, isc_dpb_sql_dialect, Dialect);
         dpb->insertString(&status, isc_dpb_set_db_charset, "WIN1252");
+        dpb->insertInt(&status, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
         const QByteArray file = nativePath(path);
         IAttachment* attachment = FirebirdClient::provider()->createDatabase(
             &status, file.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
         dpb->dispose();
         return std::unique_ptr<Database>(new Database(attachment, path));
+    });
+}
+
+void Database::setForcedWrites(const QString& path, bool on)
+{
+    fbCall([&] {
+        FbStatus status;
+        IXpbBuilder* dpb = connectionParameters(status);
+        dpb->insertInt(&status, isc_dpb_force_write, on ? 1 : 0);
+        const QByteArray file = nativePath(path);
+        IAttachment* attachment = FirebirdClient::provider()->attachDatabase(
+            &status, file.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        dpb->dispose();
+        attachment->detach(&status);
     });
 }
 

@@ -15,6 +15,9 @@ public:
     struct CreateOptions
     {
         int pageSize = 16384;
+        // Writes reach the disk before each commit returns; a bulk build may switch it off and
+        // turn it on with setForcedWrites afterwards.
+        bool forcedWrites = true;
     };
 
     static std::unique_ptr<Database> attach(const QString& path);
@@ -26,6 +29,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     void detach();
+    // Changes the file's forced-writes mode (reattaches to apply it).
+    static void setForcedWrites(const QString& path, bool on);
     bool isAttached() const { return attachment_ != nullptr; }
     QString path() const { return path_; }
 

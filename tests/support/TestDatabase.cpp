@@ -5,13 +5,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 QString TestDatabase::templatePath()
 {
+    // Every test runs in its own process, so the template is the database the build made from
+    // the scripts (bin/Tallicor.mdb); a test binary built without it makes its own once.
     static QTemporaryDir folder;
     static const QString path = [] {
+        const QString shipped = QStringLiteral(TALLICOR_BIN_DIR "/Tallicor.mdb");
+        if (QFileInfo::exists(shipped))
+            return shipped;
         const QString target = folder.filePath(QStringLiteral("template.mdb"));
         try {
             SchemaBuilder::build(SchemaBuilder::sourceScriptFolder(), target);

@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// The shared message boxes. Each keeps the dialog-up flag raised while it is shown; an empty text
+// shows nothing. A fatal error appends "\n\rThe program will exit." and ends the process with
+// exit code 0 after the box (at once, without a box, when the text is empty).
+void ShowErrorMessage(const QString& text, bool fatal = false);
+void ShowInformationMessage(const QString& text);
+void ShowWarningMessage(const QString& text);
+bool AskConfirmation(const QString& text); // true only on Yes; false for an empty text
+
+// The wait window: kinds 1 and 2 ask the database whether a long recalculation is due (full or
+// light) and show "Recalculating Formulas... This may take a few minutes" only then; kind 4 puts
+// the text in status panel 2 only; any other kind shows the text. Nothing is shown while the
+// program is starting up. Every ShowWaitMessage is paired with CloseWaitMessage.
+void ShowWaitMessage(int kind, const QString& text = QString());
+void CloseWaitMessage();
+
+// How a fatal error ends the process. The default calls std::exit; tests put a function here
+// that records the exit code instead. An empty function restores the default.
+using ProcessExitFunction = std::function<void(int exitCode)>;
+void SetProcessExitFunction(ProcessExitFunction exitFunction);
+
+// Stored messages keep their "\n\r", "\r\n" or "\r" line breaks; boxes draw them as "\n".
+QString TextForDrawing(const QString& text);
+
+namespace MessageTexts {
+inline constexpr char ProgramWillExit[] = "The program will exit.";
+inline constexpr char RecalculatingStatus[] = "Recalculating Formulas...";
+inline constexpr char RecalculatingWindow[] = "Recalculating Formulas... This may take a few minutes";
+} // namespace MessageTexts

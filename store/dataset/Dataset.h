@@ -1,0 +1,103 @@
+#pragma once
+#include "store/dataset/RecordSet.h"
+
+#include <QHash>
+#include <map>
+
+class DbStatement;
+class DbTransaction;
+struct DbColumn;
+
+// A record set over SQL: rows come from a select, changes go through insert, update and delete
+// statements on the write transaction, each committed at once, and the changed row is re-read
+// through the refresh statement (so values the database derives appear at once).
+//
+// Statement parameters: ":NAME" takes the field NAME of the row (the new value), ":OLD_NAME" the
+// value the row had when it was read, and any other name a value given with setParam.
+//
+// Rewritable lines: the select text keeps its line layout; replaceLine(n, text) puts a condition,
+// an order or a key condition in place of line n (1-based) and restoreLine(n) brings the original
+// back. The text of a rewritten line refers to values by parameter name only; the values are set
+// with setParam and always bound.
+class Dataset : public RecordSet
+{
+    Q_OBJECT
+public:
+    Dataset(DbTransaction& read, DbTransaction& write, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    void setSelectSql(const QString& sql);
+    QString selectSql() const; // with the current line replacements
+    QString originalSelectSql() const { return selectLines_.join(QLatin1Char('\n')); }
+    void setInsertSql(const QString& sql) { insertSql_ = sql; }
+    void setUpdateSql(const QString& sql) { updateSql_ = sql; }
+    void setDeleteSql(const QString& sql) { deleteSql_ = sql; }
+    void setRefreshSql(const QString& sql) { refreshSql_ = sql; }
+    QString insertSql() const { return insertSql_; }
+    QString updateSql() const { return updateSql_; }
+    QString deleteSql() const { return deleteSql_; }
+    QString refreshSql() const { return refreshSql_; }
+
+    void replaceLine(int line, const QString& text);
+    void restoreLine(int line);
+    void restoreAllLines();
+    QString lineText(int line) const; // as it stands now
+    int lineCount() const { return static_cast<int>(selectLines_.size()); }
+
+    // Values for parameters that are not fields (a filter, a date window). A parameter that was
+    // never given a value is an error when the statement runs; set a null QVariant for null.
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    void clearParams();
+
+    // A new row takes its key from the generator (GEN_ID(generator, 1)) when created. The name
+    // comes from program code; anything but a plain identifier is refused.
+    void setGenerator(const QString& generator, const QString& keyField);
+    QString generator() const { return generator_; }
+    void setKeyFields(const QStringList& fields) { keyFields_ = fields; }
+    QStringList keyFields() const override { return keyFields_; }
+
+    // Each post and delete is committed at once (the default).
+    void setAutoCommit(bool on) { autoCommit_ = on; }
+    bool autoCommit() const { return autoCommit_; }
+
+    // Re-reads the current row through the refresh statement (not while editing).
+    void refreshCurrentRow();
+
+    DbTransaction& readTransaction() const { return read_; }
+    DbTransaction& writeTransaction() const { return write_; }
+
+protected:
+    std::vector<FieldDef> loadFields() override;
+    std::vector<QVariantList> loadRows() override;
+    QVariantList storeInsert(const QVariantList& row) override;
+    QVariantList storeUpdate(const QVariantList& oldRow, const QVariantList& newRow) override;
+    void storeDelete(const QVariantList& row) override;
+    void initNewRow(QVariantList& row) override;
+
+private:
+    // Binds every ":NAME" of a statement: a field of newRow, OLD_ + a field of oldRow, else a
+    // value given with setParam. A name with none of these is an error, never a silent null.
+    void bindStatement(DbStatement& statement, const QVariantList& oldRow, const QVariantList& newRow) const;
+    // Puts the values of result columns named like fields into the row.
+    void applyColumns(QVariantList& row, const std::vector<DbColumn>& columns, const QVariantList& values) const;
+    // Runs an insert, update or delete; values it returns (RETURNING) go into the row.
+    QVariantList runWrite(const QString& sql, const QVariantList& oldRow, const QVariantList& newRow);
+    // The row as the refresh statement reads it on a transaction; unchanged when it finds none.
+    QVariantList reread(const QVariantList& row, DbTransaction& transaction);
+    // A write, the re-read and, with auto-commit, the commit; a failure rolls the write back.
+    QVariantList storeRow(const QString& sql, const QVariantList& oldRow, const QVariantList& newRow);
+    void requireStatement(const QString& sql, const char* what) const;
+
+    DbTransaction& read_;
+    DbTransaction& write_;
+    QStringList selectLines_;
+    std::map<int, QString> replacedLines_;
+    QString insertSql_, updateSql_, deleteSql_, refreshSql_;
+    QHash<QString, QVariant> params_;
+    QString generator_, generatorField_;
+    QStringList keyFields_;
+    bool autoCommit_ = true;
+    std::vector<QVariantList> prefetched_;
+    bool havePrefetched_ = false;
+};
