@@ -1,0 +1,192 @@
+#include "shell/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Tallicor.ini");
+const QString kDatabase = QStringLiteral("Tallicor.mdb");
+const QString kEncrypted = QStringLiteral("Tallicor.enc");
+const QString kDemo = QStringLiteral("Demo.mdb");
+
+QString asFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    return clean.endsWith(u'/') ? clean : clean + u'/';
+}
+
+QString withoutTrailingSeparator(const QString& path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(path);
+}
+
+bool isUnder(const QString& folder, const QString& root)
+{
+    if (root.isEmpty())
+        return false;
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    return folder.startsWith(prefix); // both are clean; case-sensitive like the file system
+}
+
+bool exists(const QString& path)
+{
+    return QFileInfo::exists(path);
+}
+
+// The honest test of writability: create a file there. Permission bits alone do not tell
+// (the super-user ignores them, read-only mounts ignore them).
+bool isWritableFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral(".write-test-XXXXXX"));
+    return probe.open();
+}
+
+// Copies source to target through a temporary name, so that a half-written database
+// never looks like a real one.
+bool copyAtomically(const QString& source, const QString& target, QString* error)
+{
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    QFile in(source);
+    if (!in.copy(partial)) {
+        *error = in.errorString();
+        return false;
+    }
+    if (QFileInfo(partial).size() != QFileInfo(source).size() || !QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        *error = QStringLiteral("the copy is incomplete or cannot be renamed");
+        return false;
+    }
+    return true;
+}
+
+void removeStale(const QString& path, QStringList& problems)
+{
+    if (exists(path) && !QFile::remove(path))
+        problems.append(QStringLiteral("Cannot delete the stale file %1").arg(path));
+}
+
+// First run of an installed program: the shipped databases become the user's own copy.
+void seed(const QString& target, const QStringList& sourceFolders, QStringList& problems)
+{
+    if (!QDir().mkpath(target)) {
+        problems.append(QStringLiteral("Cannot create the data folder %1").arg(target));
+        return;
+    }
+    for (const QString& name : {kDatabase, kDemo}) {
+        if (exists(target + name) || (name == kDatabase && exists(target + kEncrypted)))
+            continue;
+        for (const QString& folder : sourceFolders) {
+            if (!exists(folder + name))
+                continue;
+            QString error;
+            if (!copyAtomically(folder + name, target + name, &error))
+                problems.append(QStringLiteral("Cannot copy %1 to %2: %3").arg(folder + name, target, error));
+            break;
+        }
+    }
+}
+
+AppPaths& stored()
+{
+    static AppPaths paths;
+    return paths;
+}
+
+} // namespace
+
+AppPaths AppPaths::resolve(const QString& programFolder, const Environment& environment, const QDate& today,
+                           const QString& installPrefix)
+{
+    const auto env = [&](const char* name) { return environment(QString::fromLatin1(name)); };
+    QString home = env("HOME");
+    if (home.isEmpty())
+        home = QDir::homePath();
+
+    AppPaths p;
+    p.programFolder = asFolder(programFolder);
+    p.programFilesPath = withoutTrailingSeparator(!env("PROGRAMFILES").isEmpty() ? env("PROGRAMFILES") : installPrefix);
+    if (!env("APPDATA").isEmpty())
+        p.appDataPath = env("APPDATA");
+    else if (!env("XDG_DATA_HOME").isEmpty())
+        p.appDataPath = env("XDG_DATA_HOME");
+    else
+        p.appDataPath = home + QStringLiteral("/.local/share");
+    p.appDataPath = withoutTrailingSeparator(p.appDataPath);
+    p.userProfilePath = withoutTrailingSeparator(!env("USERPROFILE").isEmpty() ? env("USERPROFILE") : home);
+
+    p.folderName = QFileInfo(p.programFolder.chopped(1)).fileName();
+    p.displayName = p.folderName.isEmpty() ? QStringLiteral("Tallicor Personal Finance") : p.folderName;
+    p.installed = isUnder(p.programFolder, p.programFilesPath);
+
+    // The data folder.
+    const QString userFolder = p.programFolder + QStringLiteral("user/");
+    const QString appDataFolder = p.appDataPath + QStringLiteral("/Tallicor/");
+    if (!p.installed) {
+        p.dataFolder = userFolder;
+    } else if (exists(appDataFolder + kEncrypted) || exists(appDataFolder + kDatabase)) {
+        p.dataFolder = appDataFolder;
+        // Copies the installer left beside the program are stale once the data lives elsewhere.
+        if (!exists(userFolder + kSettings)) {
+            removeStale(userFolder + kDatabase, p.problems);
+            removeStale(userFolder + kDemo, p.problems);
+        }
+    } else if (isWritableFolder(userFolder)) {
+        p.dataFolder = userFolder;
+    } else {
+        p.dataFolder = appDataFolder;
+        seed(appDataFolder, {p.programFolder, userFolder}, p.problems);
+    }
+
+    p.settingsFile = p.dataFolder + kSettings;
+    p.databaseFile = p.dataFolder + kDatabase;
+    p.encryptedDatabaseFile = p.dataFolder + kEncrypted;
+    p.companionDataFile = p.dataFolder + QStringLiteral("Tallicor.dat");
+    p.vaultPlainFile = p.dataFolder + QStringLiteral("Passwords.xml");
+    p.vaultEncryptedFile = p.dataFolder + QStringLiteral("Passwords.enc");
+    p.demoDatabaseFile = p.dataFolder + kDemo;
+    p.runningMarkerFile = p.dataFolder + QStringLiteral("Dropbox.mdb");
+    p.debugFolder = p.dataFolder + QStringLiteral("debug/");
+
+    p.updateScriptProgramCopy = p.programFolder + QStringLiteral("update/update.sql");
+    p.downloadFolder = appDataFolder + QStringLiteral("update/");
+    p.updateScriptAppDataCopy = p.downloadFolder + QStringLiteral("update.sql");
+    p.updateDescriptionFile = p.downloadFolder + QStringLiteral("update.ini");
+    p.updateInstallerFile = p.downloadFolder + QStringLiteral("tallicorsetup");
+    p.helpFolder = p.programFolder + QStringLiteral("help/");
+
+    p.firstRun = !exists(p.settingsFile);
+    p.today = today;
+    p.currentYear = today.year();
+    p.currentMonth = today.month();
+    p.currentQuarter = (today.month() - 1) / 3 + 1;
+    return p;
+}
+
+const AppPaths& AppPaths::instance()
+{
+    return stored();
+}
+
+void AppPaths::setInstance(const AppPaths& paths)
+{
+    stored() = paths;
+}
+
+const AppPaths& AppPaths::initialize(const QString& programFolder)
+{
+    const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    stored() = resolve(folder, &AppPaths::systemEnvironment);
+    return stored();
+}
+
+QString AppPaths::systemEnvironment(const QString& name)
+{
+    return qEnvironmentVariable(name.toLocal8Bit().constData());
+}

@@ -1,0 +1,7 @@
+#include "shell/ProcessState.h"
+
+ProcessState& ProcessState::instance()
+{
+    static ProcessState state;
+    return state;
+}
