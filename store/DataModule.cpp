@@ -9,6 +9,14 @@
 #include "store/db/DbError.h"
 #include "store/db/DbStatement.h"
 #include "store/db/DbTransaction.h"
+#include "reference/AccountGroups.h"
+#include "reference/AccountRecords.h"
+#include "reference/AccountStatements.h"
+#include "reference/Currencies.h"
+#include "store/dataset/MemTable.h"
+#include "transactions/DatasetTags.h"
+#include "transactions/PostingRules.h"
+#include "transactions/TransactionStatements.h"
 
 #include <QFile>
 #include <QHash>
@@ -135,8 +143,11 @@ void Tdm::close()
         if (trRead_ && trRead_->isActive())
             trRead_->commit();
     });
+    dropComponents();
     for (Dataset* d : findChildren<Dataset*>())
         delete d;
+    delete mtTransactions_;
+    mtTransactions_ = nullptr;
     trWrite_.reset();
     trRead_.reset();
     database_->detach();
@@ -286,4 +297,149 @@ void Tdm::createDatasets()
     qRecurTypes_ = make(QStringLiteral("qRecurTypes"), SharedQueries::recurrenceTypes());
     qDateFormat_ = make(QStringLiteral("qDateFormat"), SharedQueries::dateFormats());
     qFY_ = make(QStringLiteral("qFY"), SharedQueries::years());
+
+    auto makeAccounts = [&](const QString& name, AccountKind kind, int tag) {
+        Dataset* d = make(name, AccountStatements::select(kind), tag);
+        d->setInsertSql(AccountStatements::insert(kind));
+        d->setUpdateSql(AccountStatements::update());
+        d->setDeleteSql(AccountStatements::remove());
+        d->setGenerator(QStringLiteral("GEN_ACID"), QStringLiteral("ACID"));
+        d->setKeyFields({QStringLiteral("ACID")});
+        return d;
+    };
+    qAccountsDebit_ = makeAccounts(QStringLiteral("qAccountsDebit"), AccountKind::Debit, DatasetTags::DebitAccounts);
+    qAccountsCredit_ = makeAccounts(QStringLiteral("qAccountsCredit"), AccountKind::Credit, DatasetTags::CreditAccounts);
+    qAccountsInvestment_ =
+        makeAccounts(QStringLiteral("qAccountsInvestment"), AccountKind::Investment, DatasetTags::DebitAccounts);
+
+    qCurrencyTitle_ = make(QStringLiteral("qCurrencyTitle"), SharedQueries::currencies());
+    qCurrencyTitle_->setInsertSql(SharedQueries::currencyInsert());
+    qCurrencyTitle_->setUpdateSql(SharedQueries::currencyUpdate());
+    qCurrencyTitle_->setDeleteSql(SharedQueries::currencyDelete());
+    qCurrencyTitle_->setRefreshSql(SharedQueries::currencyRefresh());
+    qCurrencyTitle_->setKeyFields({QStringLiteral("CUCODE")});
+    qRates_ = make(QStringLiteral("qRates"), SharedQueries::rates());
+    qRates_->setInsertSql(SharedQueries::rateInsert());
+    qRates_->setUpdateSql(SharedQueries::rateUpdate());
+    qRates_->setDeleteSql(SharedQueries::rateDelete());
+    qRates_->setRefreshSql(SharedQueries::rateRefresh());
+    qRates_->setKeyFields({QStringLiteral("RDFROM"), QStringLiteral("RDTO")});
+
+    createTransactionDatasets();
+    createComponents();
+}
+
+void Tdm::createTransactionDatasets()
+{
+    auto make = [this](const QString& name, const QString& select, int tag) {
+        auto* d = new Dataset(*trRead_, *trWrite_, this);
+        d->setObjectName(name);
+        d->setSelectSql(select);
+        d->setTag(tag);
+        return d;
+    };
+    auto editable = [](Dataset* d, const QString& insert, const QString& update, const QString& remove,
+                       const QString& refresh) {
+        d->setInsertSql(insert);
+        d->setUpdateSql(update);
+        d->setDeleteSql(remove);
+        d->setRefreshSql(refresh);
+        d->setGenerator(QStringLiteral("GEN_TRID"), QStringLiteral("TRID"));
+        d->setKeyFields({QStringLiteral("TRID")});
+    };
+    namespace TS = TransactionStatements;
+    qTransactions_ = make(QStringLiteral("qTransactions"), TS::registerSelect(), DatasetTags::Register);
+    editable(qTransactions_, TS::registerInsert(), TS::registerUpdate(), TS::registerDelete(), TS::registerRefresh());
+    qFutureTransactions_ = make(QStringLiteral("qFutureTransactions"), TS::forecastSelect(), DatasetTags::Forecast);
+    editable(qFutureTransactions_, TS::forecastInsert(), TS::forecastUpdate(), TS::forecastDelete(),
+             TS::forecastRefresh());
+    qRecurTransactions_ = make(QStringLiteral("qRecurTransactions"), TS::scheduledSelect(), DatasetTags::Scheduled);
+    editable(qRecurTransactions_, TS::scheduledInsert(), TS::scheduledUpdate(), TS::scheduledDelete(),
+             TS::scheduledRefresh());
+    // The statement import writes its own statements for the account it prepares.
+    qImportTransactions_ = make(QStringLiteral("qImportTransactions"), QString(), DatasetTags::ImportTarget);
+
+    // The register's in-memory copy has the register's columns.
+    mtTransactions_ = new MemTable(this);
+    mtTransactions_->setObjectName(QStringLiteral("mtTransactions"));
+    std::vector<FieldDef> fields;
+    for (const TS::Column& column : TS::registerColumns()) {
+        QMetaType::Type type = QMetaType::Int;
+        if (column.sqlType.startsWith(QLatin1String("DOUBLE")))
+            type = QMetaType::Double;
+        else if (column.sqlType == QLatin1String("DATE"))
+            type = QMetaType::QDate;
+        else if (column.sqlType.contains(QLatin1String("CHAR")))
+            type = QMetaType::QString;
+        FieldDef def = FieldDef::of(column.name, type);
+        def.readOnly = column.computed;
+        fields.push_back(def);
+    }
+    mtTransactions_->setFields(std::move(fields));
+
+    qCat1Dropdown_ = make(QStringLiteral("qCat1Dropdown"), SharedQueries::category1Dropdown(), DatasetTags::Lists);
+    qCat1Dropdown_->setParam(QStringLiteral("TYPEID"), 2);
+    qCatFilter1_ = make(QStringLiteral("qCatFilter1"), SharedQueries::categoryFilter(1), 0);
+    qCatFilter2_ = make(QStringLiteral("qCatFilter2"), SharedQueries::categoryFilter(2), 0);
+    qCatFilter3_ = make(QStringLiteral("qCatFilter3"), SharedQueries::categoryFilter(3), 0);
+    qRMKFilter_ = make(QStringLiteral("qRMKFilter"), SharedQueries::remarkFilter(), 0);
+    qIncExpFilter_ = make(QStringLiteral("qIncExpFilter"), SharedQueries::typeFilter(), 0);
+}
+
+void Tdm::createComponents()
+{
+    postingRules_ = std::make_unique<PostingRules>(*this);
+    accounts_ = std::make_unique<AccountRecords>(*this, qAccountsDebit_, qAccountsCredit_, qAccountsInvestment_);
+    accountGroups_ = std::make_unique<AccountGroups>(qAccountGroups_);
+    currencies_ = std::make_unique<Currencies>(*this);
+}
+
+void Tdm::dropComponents()
+{
+    currencies_.reset();
+    accountGroups_.reset();
+    accounts_.reset();
+    postingRules_.reset();
+}
+
+namespace {
+
+template <typename T>
+T& requireComponent(const std::unique_ptr<T>& component)
+{
+    if (!component)
+        throw DbError(QStringLiteral("The database is not open."));
+    return *component;
+}
+
+} // namespace
+
+AccountRecords& Tdm::accounts() const
+{
+    return requireComponent(accounts_);
+}
+
+AccountGroups& Tdm::accountGroups() const
+{
+    return requireComponent(accountGroups_);
+}
+
+Currencies& Tdm::currencies() const
+{
+    return requireComponent(currencies_);
+}
+
+PostingRules& Tdm::postingRules() const
+{
+    return requireComponent(postingRules_);
+}
+
+void Tdm::post(RecordSet& records)
+{
+    guarded([&] { records.post(); });
+}
+
+void Tdm::remove(RecordSet& records)
+{
+    guarded([&] { records.remove(); });
 }

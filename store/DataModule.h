@@ -2,12 +2,62 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class Database;
 class DbTransaction;
 class Dataset;
+class MemTable;
 class ParamList;
+class RecordSet;
+class AccountRecords;
+class AccountGroups;
+class Currencies;
+class PostingRules;
+
+// What the data module and its rules need from the screens: the shared message boxes, the wait
+// window, the status bar and the mouse cursor. The main window fills the slots; tests put
+// recorders there. An empty slot is skipped. Core code never includes a widget.
+struct ModuleHooks
+{
+    std::function<void(const QString& text)> showInformation;
+    std::function<void(const QString& text)> showError;
+    // The non-modal wait window with a text, and its closing.
+    std::function<void(const QString& text)> showWait;
+    std::function<void()> closeWait;
+    std::function<void(int panel, const QString& text)> setStatusText;
+    // The hourglass (true) or the normal cursor (false).
+    std::function<void(bool busy)> setBusyCursor;
+    // Lets pending window messages run (the status text shows before a long post).
+    std::function<void()> processEvents;
+
+    void information(const QString& text) const
+    {
+        if (showInformation)
+            showInformation(text);
+    }
+    void error(const QString& text) const
+    {
+        if (showError)
+            showError(text);
+    }
+    void status(int panel, const QString& text) const
+    {
+        if (setStatusText)
+            setStatusText(panel, text);
+    }
+    void busy(bool on) const
+    {
+        if (setBusyCursor)
+            setBusyCursor(on);
+    }
+    void pump() const
+    {
+        if (processEvents)
+            processEvents();
+    }
+};
 
 // The data module `dm`: the one connection to the database file, its read and write transactions,
 // the parameter list and the datasets several sections share. Created once after the main window,
@@ -68,8 +118,46 @@ public:
     // The next free TIID of an item type (largest TIID with TISYS below 1, plus 1).
     int getCatID(const QString& titleType);
 
+    // Posts or deletes the current row of a dataset through the central error handler: a known
+    // database error shows its fixed message and ends in SilentAbort with the row left as it was
+    // (still in edit after a failed post); any other DbError reaches the caller.
+    void post(RecordSet& records);
+    void remove(RecordSet& records);
+
+    // The screens' side of the module.
+    ModuleHooks& hooks() { return hooks_; }
+
+    // Accounts (the three kinds), account groups and currencies.
+    Dataset* qAccountsDebit() const { return qAccountsDebit_; }
+    Dataset* qAccountsCredit() const { return qAccountsCredit_; }
+    Dataset* qAccountsInvestment() const { return qAccountsInvestment_; }
+    Dataset* qCurrencyTitle() const { return qCurrencyTitle_; }
+    Dataset* qRates() const { return qRates_; }
+    AccountRecords& accounts() const;
+    AccountGroups& accountGroups() const;
+    Currencies& currencies() const;
+
+    // Transactions: actual (tag 10), forecast (20), scheduled definitions (30), the statement
+    // import's target (70, its statements set by the import) and the register's in-memory copy.
+    Dataset* qTransactions() const { return qTransactions_; }
+    Dataset* qFutureTransactions() const { return qFutureTransactions_; }
+    Dataset* qRecurTransactions() const { return qRecurTransactions_; }
+    Dataset* qImportTransactions() const { return qImportTransactions_; }
+    MemTable* mtTransactions() const { return mtTransactions_; }
+    Dataset* qCat1Dropdown() const { return qCat1Dropdown_; }
+    Dataset* qCatFilter1() const { return qCatFilter1_; }
+    Dataset* qCatFilter2() const { return qCatFilter2_; }
+    Dataset* qCatFilter3() const { return qCatFilter3_; }
+    Dataset* qRMKFilter() const { return qRMKFilter_; }
+    Dataset* qIncExpFilter() const { return qIncExpFilter_; }
+    // Every rule applied when a transaction row is written.
+    PostingRules& postingRules() const;
+
 private:
     void createDatasets();
+    void createTransactionDatasets();
+    void createComponents();
+    void dropComponents();
     void runCreationProcedures();
 
     QString databaseFile_;
@@ -90,6 +178,27 @@ private:
     Dataset* qRecurTypes_ = nullptr;
     Dataset* qDateFormat_ = nullptr;
     Dataset* qFY_ = nullptr;
+    Dataset* qAccountsDebit_ = nullptr;
+    Dataset* qAccountsCredit_ = nullptr;
+    Dataset* qAccountsInvestment_ = nullptr;
+    Dataset* qCurrencyTitle_ = nullptr;
+    Dataset* qRates_ = nullptr;
+    Dataset* qTransactions_ = nullptr;
+    Dataset* qFutureTransactions_ = nullptr;
+    Dataset* qRecurTransactions_ = nullptr;
+    Dataset* qImportTransactions_ = nullptr;
+    MemTable* mtTransactions_ = nullptr;
+    Dataset* qCat1Dropdown_ = nullptr;
+    Dataset* qCatFilter1_ = nullptr;
+    Dataset* qCatFilter2_ = nullptr;
+    Dataset* qCatFilter3_ = nullptr;
+    Dataset* qRMKFilter_ = nullptr;
+    Dataset* qIncExpFilter_ = nullptr;
+    ModuleHooks hooks_;
+    std::unique_ptr<AccountRecords> accounts_;
+    std::unique_ptr<AccountGroups> accountGroups_;
+    std::unique_ptr<Currencies> currencies_;
+    std::unique_ptr<PostingRules> postingRules_;
 };
 
 // The name the whole program uses for the data module.

@@ -93,3 +93,102 @@ QString SharedQueries::nextCatId()
     return QStringLiteral(
         "SELECT COALESCE(MAX(TIID), 0) + 1 AS NEXTID FROM TITLES\nWHERE TITYPE = :titype AND COALESCE(TISYS, 0) < 1");
 }
+
+QString SharedQueries::currencyInsert()
+{
+    return QStringLiteral("INSERT INTO CURRENCIES (CUCODE, CUDSC30) VALUES (:CUCODE, :CUDSC30) RETURNING CUCODE");
+}
+
+QString SharedQueries::currencyUpdate()
+{
+    return QStringLiteral("UPDATE CURRENCIES SET CUCODE = :CUCODE, CUDSC30 = :CUDSC30 WHERE CUCODE = :OLD_CUCODE "
+                          "RETURNING CUCODE");
+}
+
+QString SharedQueries::currencyDelete()
+{
+    return QStringLiteral("DELETE FROM CURRENCIES WHERE CUCODE = :OLD_CUCODE");
+}
+
+QString SharedQueries::currencyRefresh()
+{
+    return QStringLiteral("SELECT CUCODE, CUDSC30 FROM CURRENCIES WHERE CUCODE = :CUCODE");
+}
+
+QString SharedQueries::rates()
+{
+    return QStringLiteral("SELECT RDFROM, RDTO, RDRATE FROM RATES_DISPLAY\nORDER BY RDFROM, RDTO");
+}
+
+QString SharedQueries::rateInsert()
+{
+    return QStringLiteral("INSERT INTO RATES_DISPLAY (RDFROM, RDTO, RDRATE) "
+                          "VALUES (UPPER(TRIM(CAST(:RDFROM AS VARCHAR(3)))), UPPER(TRIM(CAST(:RDTO AS VARCHAR(3)))), :RDRATE) RETURNING RDFROM, RDTO");
+}
+
+QString SharedQueries::rateUpdate()
+{
+    return QStringLiteral("UPDATE RATES_DISPLAY SET RDFROM = UPPER(TRIM(CAST(:RDFROM AS VARCHAR(3)))), RDTO = UPPER(TRIM(CAST(:RDTO AS VARCHAR(3)))), "
+                          "RDRATE = :RDRATE WHERE RDFROM = :OLD_RDFROM AND RDTO = :OLD_RDTO RETURNING RDFROM, RDTO");
+}
+
+QString SharedQueries::rateDelete()
+{
+    return QStringLiteral("DELETE FROM RATES_DISPLAY WHERE RDFROM = :OLD_RDFROM AND RDTO = :OLD_RDTO");
+}
+
+QString SharedQueries::rateRefresh()
+{
+    return QStringLiteral("SELECT RDFROM, RDTO, RDRATE FROM RATES_DISPLAY WHERE RDFROM = :RDFROM AND RDTO = :RDTO");
+}
+
+QString SharedQueries::category1Dropdown()
+{
+    return QStringLiteral(
+        "SELECT TIID, TIDSC30, TICID, TIORDER FROM TITLES\n"
+        "WHERE TITYPE = 'C1' AND COALESCE(TIDEL, 0) = 0\n"
+        "  AND (TICID = CAST(CAST(:TYPEID AS INTEGER) AS VARCHAR(11)) OR (CAST(:TYPEID AS INTEGER) = 7 AND TICID = '4'))\n"
+        "ORDER BY TIORDER, TIDSC30");
+}
+
+QString SharedQueries::categoryFilter(int column)
+{
+    // The "Other" budget categories are told apart by their class; items 1002 and 1003 are not offered.
+    static const char* const budget =
+        "SELECT DISTINCT C.TIID, IIF(C.TIORDER = 950, IIF(C.TICID = '1', 'Other Income', 'Other Expenses'), C.TIDSC30) "
+        "AS TIDSC30\n"
+        "FROM TRANSACTIONS T JOIN TITLES C ON C.TITYPE = 'C1' AND C.TIID = T.TRCAT1\n"
+        "WHERE T.TRST = '1' AND T.TRDATE >= :DateFrom AND T.TRDATE <= :DateThru AND T.TRCAT1 NOT IN (1002, 1003)\n"
+        "--  and Grid Filter\n"
+        "ORDER BY 2";
+    static const char* const other =
+        "SELECT DISTINCT C.TIID, C.TIDSC30\n"
+        "FROM TRANSACTIONS T JOIN TITLES C ON C.TITYPE = '%1' AND C.TIID = T.%2\n"
+        "WHERE T.TRST = '1' AND T.TRDATE >= :DateFrom AND T.TRDATE <= :DateThru\n"
+        "--  and Grid Filter\n"
+        "ORDER BY 2";
+    if (column == 1)
+        return QLatin1String(budget);
+    return QLatin1String(other).arg(column == 2 ? QStringLiteral("C2") : QStringLiteral("C3"),
+                                    column == 2 ? QStringLiteral("TRCAT2") : QStringLiteral("TRCAT3"));
+}
+
+QString SharedQueries::remarkFilter()
+{
+    return QStringLiteral(
+        "SELECT DISTINCT T.TRRMK\n"
+        "FROM TRANSACTIONS T\n"
+        "WHERE T.TRST = '1' AND T.TRDATE >= :DateFrom AND T.TRDATE <= :DateThru AND T.TRRMK IS NOT NULL\n"
+        "--  and Grid Filter\n"
+        "ORDER BY 1");
+}
+
+QString SharedQueries::typeFilter()
+{
+    return QStringLiteral(
+        "SELECT DISTINCT I.TIID, I.TIDSC30, I.TIORDER\n"
+        "FROM TRANSACTIONS T JOIN TITLES I ON I.TITYPE = 'TR' AND I.TIID = T.TRTYPEID\n"
+        "WHERE T.TRST = '1' AND T.TRDATE >= :DateFrom AND T.TRDATE <= :DateThru\n"
+        "--  and Grid Filter\n"
+        "ORDER BY 3");
+}

@@ -13,7 +13,13 @@ struct DbColumn;
 // through the refresh statement (so values the database derives appear at once).
 //
 // Statement parameters: ":NAME" takes the field NAME of the row (the new value), ":OLD_NAME" the
-// value the row had when it was read, and any other name a value given with setParam.
+// value the row had when it was read, and any other name a value given with setParam. Columns an
+// insert or update returns (RETURNING) and the refresh statement's row go into the stored row; when
+// the refresh statement finds no row the posted values stay. A failed write is rolled back.
+//
+// Fields come from the select's columns: the type the engine gives (text with its size), read only
+// for computed columns, required for NOT NULL table columns (shown, not enforced here: the
+// database decides). Every row is fetched on open and refresh; moving and reading never query.
 //
 // Rewritable lines: the select text keeps its line layout; replaceLine(n, text) puts a condition,
 // an order or a key condition in place of line n (1-based) and restoreLine(n) brings the original

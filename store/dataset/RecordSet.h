@@ -44,17 +44,22 @@ public:
 // where changes go (Dataset: SQL statements; MemTable: memory only).
 //
 // Event order (the same as the desktop database components the rules were written for):
-//   insert()/append(): BeforeInsert, (row created, generator key taken, state Insert), AfterInsert,
-//                      AfterScroll
+//   insert()/append(): a pending edit posted, BeforeInsert, (row created, generator key taken,
+//                      state Insert), OnNewRecord, AfterInsert, AfterScroll
 //   edit():            (state Edit), AfterEdit
-//   setValue():        value stored, then FieldChange(field) — also for values the program assigns;
+//   setValue():        value stored (in the field's type), then FieldChange(field) — also for
+//                      values the program assigns, never for values read from the store;
 //                      a handler may set other fields, whose handlers run in turn (a handler that
 //                      sets its own field stores the value without running itself again)
 //   post():            BeforePost, (row written, re-read, state Browse), AfterPost
 //   cancel():          BeforeCancel, (row restored or removed, state Browse), AfterCancel, AfterScroll
-//   remove():          BeforeDelete, (row deleted, state Browse), AfterDelete, AfterScroll
+//   remove():          BeforeDelete, (row deleted, state Browse), AfterDelete, AfterScroll; on a
+//                      row being inserted it is cancel()
+//   a BeforePost handler may cancel() the row: the post then ends there (with or without SilentAbort)
 //   moving the cursor: a pending edit or insert is posted first (as a grid does), then AfterScroll
-//   open(), refresh(): rows replaced, then AfterScroll when there are rows
+//   open(), refresh(): rows replaced, then AfterScroll when there are rows; refresh() posts a
+//                      pending edit first; close() drops rows and edits but keeps the fields with
+//                      what the program set on them
 // A handler throws SilentAbort to stop the operation; BeforeX aborts leave everything unchanged.
 // A new row: initNewRow fills its starting values (the generator key), then OnNewRecord runs with
 // the row in Insert; values set up to there never make the row modified(). A failing store write

@@ -1,0 +1,29 @@
+#pragma once
+#include <QObject>
+#include <QStringList>
+
+class Dataset;
+class RecordSet;
+
+// The five account groups (TITLES rows of type "AG", qAccountGroups): only their names are edited.
+// Editing a name marks that an edit is in progress; a post marks the group column titles of the
+// accounts grids stale, so that the main window re-titles them on the next display.
+class AccountGroups : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AccountGroups(Dataset* groups);
+    ~AccountGroups() override;
+
+    bool titlesStale() const { return titlesStale_; }
+    void clearTitlesStale() { titlesStale_ = false; }
+    // "Account Groups|" followed by each group's name, in TIORDER order (the list is read when
+    // it is not open).
+    QStringList columnTitles();
+
+    static constexpr int NameLength = 30;
+
+private:
+    Dataset* groups_;
+    bool titlesStale_ = false;
+};

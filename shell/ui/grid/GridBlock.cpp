@@ -1,0 +1,63 @@
+#include "shell/ui/grid/GridBlock.h"
+
+#include "shell/ui/grid/TallicorGrid.h"
+
+namespace {
+
+QList<int> allRows(const TallicorGrid& grid)
+{
+    QList<int> rows;
+    const int count = grid.model() ? grid.model()->rowCount() : 0;
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row)
+        rows << row;
+    return rows;
+}
+
+} // namespace
+
+GridBlock GridBlock::wholeGrid(const TallicorGrid& grid)
+{
+    return GridBlock{allRows(grid), grid.visibleColumns(), {}};
+}
+
+GridBlock GridBlock::selection(const TallicorGrid& grid)
+{
+    GridBlock block;
+    switch (grid.selectionKind()) {
+    case TallicorGrid::SelectionKind::None: {
+        const QModelIndex current = grid.currentIndex();
+        if (current.isValid() && !grid.isColumnHidden(current.column()))
+            block = GridBlock{{current.row()}, {current.column()}, {}};
+        break;
+    }
+    case TallicorGrid::SelectionKind::All:
+        block = wholeGrid(grid);
+        break;
+    case TallicorGrid::SelectionKind::Rows:
+        block = GridBlock{grid.selectedRowNumbers(), grid.visibleColumns(), {}};
+        break;
+    case TallicorGrid::SelectionKind::Columns:
+        block = GridBlock{allRows(grid), grid.selectedColumnNumbers(), {}};
+        break;
+    case TallicorGrid::SelectionKind::Rectangle: {
+        const TallicorGrid::CellRange range = grid.selectionRange();
+        for (int row = range.top; row <= range.bottom; ++row)
+            block.rows << row;
+        for (int position = range.left; position <= range.right; ++position) {
+            const int logical = grid.columnAtPosition(position);
+            if (logical >= 0 && !grid.isColumnHidden(logical))
+                block.columns << logical;
+        }
+        break;
+    }
+    case TallicorGrid::SelectionKind::Cells: {
+        block.rows = grid.selectedRowNumbers();
+        block.columns = grid.selectedColumnNumbers();
+        for (const auto& [row, column] : grid.selectedCells())
+            block.marked.insert(key(row, column));
+        break;
+    }
+    }
+    return block;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QHeaderView>
+#include <QList>
+
+class QLineEdit;
+
+// The column titles of a grid with an optional row of filter editors beneath them, one per
+// column, moving and sizing with the columns.
+class GridFilterHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit GridFilterHeader(QWidget* parent = nullptr);
+
+    void setFiltersVisible(bool visible);
+    bool filtersVisible() const { return filtersVisible_; }
+    QString filterText(int logicalIndex) const;
+    void setFilterText(int logicalIndex, const QString& text);
+    void clearFilters();
+    QLineEdit* filterEditor(int logicalIndex) const;
+
+    QSize sizeHint() const override;
+    // Places the editors under their columns (after resizing, moving or scrolling).
+    void layoutEditors();
+
+signals:
+    void filterChanged(int logicalIndex, const QString& text);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuildEditors();
+    int editorHeight() const;
+    int titleHeight() const;
+
+    bool filtersVisible_ = false;
+    QList<QLineEdit*> editors_;
+    QList<QString> lastEmitted_;
+};

@@ -1,0 +1,7 @@
+#include "shell/ui/main/MainFormHooks.h"
+
+MainFormHooks& MainFormHooks::instance()
+{
+    static MainFormHooks hooks;
+    return hooks;
+}

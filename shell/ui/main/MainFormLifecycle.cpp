@@ -1,0 +1,300 @@
+// The main window's create, show and close handlers: the start-up and shutdown sequences.
+#include "shell/ui/main/MainForm.h"
+
+#include "shell/AppPaths.h"
+#include "shell/FiscalYear.h"
+#include "shell/ParamList.h"
+#include "shell/ProcessState.h"
+#include "shell/Settings.h"
+#include "shell/ui/about/SplashForm.h"
+#include "shell/ui/framework/ChildFrame.h"
+#include "shell/ui/framework/Messages.h"
+#include "shell/ui/main/LongToolTips.h"
+#include "shell/ui/main/MainMenus.h"
+#include "shell/ui/main/SectionBar.h"
+#include "shell/ui/main/SectionCatalog.h"
+#include "shell/ui/main/SectionRoutes.h"
+#include "shell/ui/main/StartupMessages.h"
+#include "shell/ui/main/ThemeManager.h"
+#include "shell/ui/main/WindowRules.h"
+#include "store/DataModule.h"
+#include "store/db/DbError.h"
+#include "store/db/DbTransaction.h"
+#include "store/dataset/RecordSet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void logProblem(const QString& text)
+{
+    std::fprintf(stderr, "tallicor: %s\n", qPrintable(text));
+}
+
+// A server procedure of the start and close sequences. Some procedures come with later
+// versions of the database, so a failure is reported and the sequence goes on.
+void runProcedure(const QString& name, const QVariantMap& inputs = {})
+{
+    Tdm* module = dm();
+    if (!module || !module->isOpen())
+        return;
+    try {
+        module->executeProcedure(name, inputs);
+    } catch (const DbError& e) {
+        logProblem(QStringLiteral("%1 failed: %2").arg(name, e.text()));
+    } catch (const SilentAbort&) {
+        logProblem(QStringLiteral("%1 was abandoned").arg(name));
+    } catch (const std::exception& e) {
+        logProblem(QStringLiteral("%1 failed: %2").arg(name, QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
+// ---- create handler
+
+bool TMainForm::formCreate()
+{
+    return createHandlerSteps();
+}
+
+bool TMainForm::createHandlerSteps()
+{
+    const AppPaths& paths = AppPaths::instance();
+    Settings& settings = Settings::instance();
+    ProcessState& state = ProcessState::instance();
+    const auto fatal = [this](const QString& text) {
+        if (hooks_.fatalError)
+            hooks_.fatalError(text);
+        else
+            ShowErrorMessage(text, true);
+        return false;
+    };
+    const auto bothMissing = [&paths] {
+        return !QFileInfo::exists(paths.databaseFile) && !QFileInfo::exists(paths.encryptedDatabaseFile);
+    };
+
+    // 1. Locale formats: one for display, one for parsing code to adjust.
+    displayFormats_ = QLocale::system();
+    parseFormats_ = QLocale::system();
+    // 2. Theme.
+    themes_->applyFromSettings();
+    // 3. A database file must be there.
+    if (bothMissing())
+        return fatal(StartupMessages::databaseNotFound(paths, settings.useEncryption));
+    // 4. Demo command caption.
+    (*actions_)[MainAction::Demo]->setText(QStringLiteral("Open Demo Database"));
+    // 5. Shared-folder conflict scan, unless another run is marked as active.
+    if (!QFileInfo::exists(paths.runningMarkerFile) && hooks_.conflictScan)
+        hooks_.conflictScan();
+    // 6. Password and decryption.
+    if (bothMissing())
+        return fatal(StartupMessages::dataFileMissing());
+    if ((QFileInfo::exists(paths.encryptedDatabaseFile) || settings.useEncryption) && hooks_.askPassword
+        && !hooks_.askPassword()) {
+        if (hooks_.exitProcess)
+            hooks_.exitProcess(0);
+        else
+            std::exit(0);
+        return false;
+    }
+    // 7. Running marker: an empty file while the program runs.
+    QFile marker(paths.runningMarkerFile);
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        logProblem(QStringLiteral("cannot write %1: %2").arg(paths.runningMarkerFile, marker.errorString()));
+    marker.close();
+    // 8. Splash window.
+    state.startingUp = true;
+    splash_ = new TSplashForm;
+    splash_->show();
+    splash_->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // 9. The synchronisation status text ("Offline") belongs to the synchronisation module.
+    // 10. Every section, created once.
+    createSectionFrames();
+    // 11. Window size.
+    WindowSizeRules::apply(*this, settings);
+    // 12. Themes menu; hints stay up for a minute.
+    themes_->fillMenu(menus_->themesMenu());
+    qApp->installEventFilter(new LongToolTips(this));
+    return true;
+}
+
+// ---- show handler
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (firstShowDone_)
+        return;
+    firstShowDone_ = true;
+    formShow();
+}
+
+void TMainForm::formShow()
+{
+    Settings& settings = Settings::instance();
+    ProcessState& state = ProcessState::instance();
+    const AppPaths& paths = AppPaths::instance();
+
+    // 1. Loan list.
+    if (hooks_.openLoanList) {
+        const QList<LoanEntry> loans = hooks_.openLoanList();
+        sectionBar_->setLoans(loans);
+        loanCount_ = int(loans.size());
+    }
+    // 2. The group of the initial section.
+    const InitialSection initial = InitialSection::forInitFrame(settings.initFrame, settings);
+    if (initial.group != GroupTag::None)
+        sectionBar_->openGroup(initial.group);
+    // 3. Due scheduled transactions and the period tables.
+    runProcedure(QStringLiteral("ACTIVATERECURRINGTRANSACTIONS"));
+    runProcedure(QStringLiteral("POPULATE_TITLES"), {{QStringLiteral("PYEAR"), paths.currentYear}});
+    runProcedure(QStringLiteral("TR_BALANCES_BY_PN"));
+    // 4. Years shown by net worth and the dashboards.
+    state.NetWorthYear = paths.currentYear;
+    state.DashboardYear = FiscalYear::of(paths.currentYear, paths.currentMonth, ParamList::instance().yearBegins());
+    // 5. and 6. Grid layouts and grid preparation.
+    if (hooks_.restoreGridLayouts)
+        hooks_.restoreGridLayouts(paths.settingsFile);
+    if (hooks_.prepareGrids)
+        hooks_.prepareGrids();
+    // 7. The application title: what the desktop shows for the program's window icon.
+    setWindowIconText(paths.folderName.isEmpty() ? QStringLiteral("Tallicor") : paths.folderName);
+    // 8. The first section.
+    if (state.databaseUpdatePending)
+        activateFrame(FrameId::Dummy);
+    else if (startSection_ != 0)
+        showSection(startSection_);
+    else
+        openInitialSection();
+    // 9. Tip of the day (not when only a picture is taken).
+    if (settings.showTipOfTheDay && screenshotFile_.isEmpty())
+        tiTipOfTheDay_->start();
+    // 10. Splash gone, start-up over.
+    delete splash_;
+    state.startingUp = false;
+    // 11. A pending database update gets its first step at once.
+    if (state.databaseUpdatePending && hooks_.databaseUpdateTick)
+        hooks_.databaseUpdateTick();
+
+    if (!screenshotFile_.isEmpty())
+        QTimer::singleShot(0, this, &TMainForm::takeScreenshot);
+}
+
+void TMainForm::openInitialSection()
+{
+    const InitialSection initial = InitialSection::forInitFrame(Settings::instance().initFrame, Settings::instance());
+    if (initial.command)
+        (*actions_)[*initial.command]->trigger();
+}
+
+void TMainForm::tipTimerTick()
+{
+    tiTipOfTheDay_->stop();
+    const ProcessState& state = ProcessState::instance();
+    if (!state.dialogUp() && !state.EditInProgress && !state.closing)
+        (*actions_)[MainAction::TipOfTheDay]->trigger();
+}
+
+// ---- screenshot
+
+void TMainForm::takeScreenshot()
+{
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!grab().save(screenshotFile_, "PNG")) {
+        screenshotFailed_ = true;
+        logProblem(QStringLiteral("cannot write the picture %1").arg(screenshotFile_));
+    }
+    close();
+}
+
+// ---- close
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    if (!formCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    formClose();
+    closed_ = true;
+    event->accept();
+}
+
+bool TMainForm::formCloseQuery()
+{
+    const bool unattended = !screenshotFile_.isEmpty();
+    if (Settings::instance().confirmExit && !unattended) {
+        const QString question = StartupMessages::exitQuestion();
+        const bool yes = hooks_.confirm ? hooks_.confirm(question) : AskConfirmation(question);
+        if (!yes)
+            return false;
+    }
+    ProcessState::instance().closing = true;
+    return true;
+}
+
+void TMainForm::formClose()
+{
+    const AppPaths& paths = AppPaths::instance();
+    Settings& settings = Settings::instance();
+    tiTipOfTheDay_->stop();
+
+    // 1. The message window.
+    ShowWaitMessage(3, StartupMessages::savingOnClose());
+    // 2. Category lists changed since start.
+    if (ProcessState::instance().categoriesChanged)
+        runProcedure(QStringLiteral("TRUNCATECATEGORIES"));
+    // 3. Window state and size.
+    WindowSizeRules::store(*this, settings);
+    // 4. Guarded: any failure ends the process at once, leaving unwritten files as they were.
+    try {
+        if (active_.deactivateHandler)
+            active_.deactivateHandler();
+        QString error;
+        if (!settings.save(paths.settingsFile, &error))
+            logProblem(QStringLiteral("settings not saved: %1").arg(error));
+        if (hooks_.saveGridLayouts)
+            hooks_.saveGridLayouts(paths.settingsFile);
+        if (Tdm* module = dm(); module && module->isOpen()) {
+            if (module->trWrite().isActive())
+                module->trWrite().commit();
+            if (module->trRead().isActive())
+                module->trRead().commit();
+        }
+        if (hooks_.finishSynchronization)
+            hooks_.finishSynchronization();
+        if (Tdm* module = dm(); module && module->isOpen())
+            module->close();
+        if (hooks_.bringToRestState)
+            hooks_.bringToRestState();
+        if (hooks_.copyToSharedFolder)
+            hooks_.copyToSharedFolder();
+        QFile::remove(paths.runningMarkerFile);
+        CloseWaitMessage();
+    } catch (const std::exception& e) {
+        logProblem(QStringLiteral("closing failed: %1").arg(QString::fromUtf8(e.what())));
+        if (hooks_.exitProcess)
+            hooks_.exitProcess(0);
+        else
+            std::exit(0);
+    } catch (...) {
+        logProblem(QStringLiteral("closing failed"));
+        if (hooks_.exitProcess)
+            hooks_.exitProcess(0);
+        else
+            std::exit(0);
+    }
+}

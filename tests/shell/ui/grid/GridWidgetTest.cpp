@@ -1,0 +1,149 @@
+// The grid widget: selections made with the mouse, the current row shared with the record set,
+// the filter row and the footer.
+#include "../framework/UiTestSupport.h"
+#include "GridTestSupport.h"
+#include "shell/Settings.h"
+#include "shell/ui/grid/GridCommands.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<FieldDef> itemFields()
+{
+    return {gridField(QStringLiteral("NAME")), gridField(QStringLiteral("AMOUNT"), QMetaType::Double),
+            gridField(QStringLiteral("NOTE"))};
+}
+
+std::vector<QVariantList> itemRows()
+{
+    return {{QStringLiteral("A"), 10.0, QStringLiteral("x")},
+            {QStringLiteral("B"), 20.0, QStringLiteral("y")},
+            {QStringLiteral("C"), 30.0, QStringLiteral("z")}};
+}
+
+class GridWidgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedRounding = Settings::instance().roundAmounts;
+        Settings::instance().roundAmounts = 1;
+        f.grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.grid.get()));
+    }
+    void TearDown() override { Settings::instance().roundAmounts = savedRounding; }
+
+    QPoint cellCentre(int row, int column) const { return f.grid->visualRect(f.grid->model()->index(row, column)).center(); }
+
+    GridFixture f{itemFields(), itemRows()};
+    int savedRounding = 0;
+};
+
+TEST_F(GridWidgetTest, ClickingMovesTheCurrentRowWithoutSelecting)
+{
+    QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2, 1));
+    EXPECT_EQ(f.grid->selectionKind(), TallicorGrid::SelectionKind::None);
+    EXPECT_EQ(f.table->currentRow(), 2);
+    EXPECT_EQ(f.grid->currentIndex().column(), 1);
+}
+
+TEST_F(GridWidgetTest, ShiftClickSelectsARectangle)
+{
+    QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0, 0));
+    QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(1, 1));
+    ASSERT_EQ(f.grid->selectionKind(), TallicorGrid::SelectionKind::Rectangle);
+    const TallicorGrid::CellRange range = f.grid->selectionRange();
+    EXPECT_EQ(range.top, 0);
+    EXPECT_EQ(range.bottom, 1);
+    EXPECT_EQ(range.left, 0);
+    EXPECT_EQ(range.right, 1);
+    EXPECT_EQ(GridSumText(f.grid.get(), false), QStringLiteral("Selection Sum = 30"));
+}
+
+TEST_F(GridWidgetTest, HeadersSelectRowsAndColumnsAndCtrlASelectsAll)
+{
+    QHeaderView* rows = f.grid->verticalHeader();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rows->width() / 2, rows->sectionViewportPosition(1) + rows->sectionSize(1) / 2));
+    EXPECT_EQ(f.grid->selectionKind(), TallicorGrid::SelectionKind::Rows);
+    EXPECT_EQ(f.grid->selectedRowNumbers(), QList<int>{1});
+
+    QHeaderView* columns = f.grid->horizontalHeader();
+    QTest::mouseClick(columns->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(columns->sectionViewportPosition(2) + columns->sectionSize(2) / 2, 5));
+    EXPECT_EQ(f.grid->selectionKind(), TallicorGrid::SelectionKind::Columns);
+    EXPECT_EQ(f.grid->selectedColumnNumbers(), QList<int>{2});
+
+    QTest::keyClick(f.grid.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.grid->selectionKind(), TallicorGrid::SelectionKind::All);
+}
+
+TEST_F(GridWidgetTest, TheGridFollowsTheRecordSetAndARefusedPostKeepsItOnTheRow)
+{
+    f.table->moveTo(2);
+    EXPECT_EQ(f.grid->currentIndex().row(), 2);
+
+    f.table->moveTo(0);
+    f.table->edit();
+    f.table->setValue(QStringLiteral("NAME"), QString());
+    f.table->beforePost = [](RecordSet& rs) {
+        if (rs.isNull(QStringLiteral("NAME")))
+            throw SilentAbort();
+    };
+    f.grid->setCurrentIndex(f.index(1, QStringLiteral("NAME")));
+    EXPECT_EQ(f.table->currentRow(), 0);
+    EXPECT_EQ(f.grid->currentIndex().row(), 0);
+    EXPECT_EQ(f.table->state(), RecordSet::State::Edit);
+}
+
+TEST_F(GridWidgetTest, FilterEditorsReportWhatWasTyped)
+{
+    f.grid->setFilterRowVisible(true);
+    QSignalSpy spy(f.grid.get(), &TallicorGrid::filterChanged);
+    auto* editor = f.grid->horizontalHeader()->findChild<QLineEdit*>(QStringLiteral("filter2"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral("Rent's"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(spy.at(0).at(1).toString(), QStringLiteral("Rent's"));
+    EXPECT_EQ(f.grid->filterText(2), QStringLiteral("Rent's"));
+}
+
+TEST_F(GridWidgetTest, FooterSumsFollowTheRows)
+{
+    f.grid->setFooterVisible(true);
+    f.grid->setFooterSum(1);
+    f.grid->setFooterText(0, QStringLiteral("Total"));
+    EXPECT_EQ(f.grid->footerText(1), QStringLiteral("60"));
+    EXPECT_EQ(f.grid->footerText(0), QStringLiteral("Total"));
+
+    f.table->moveTo(0);
+    f.table->edit();
+    f.table->setValue(QStringLiteral("AMOUNT"), 110.0);
+    f.table->post();
+    EXPECT_EQ(f.grid->footerText(1), QStringLiteral("160"));
+
+    // The footer sits below the rows, never over them.
+    auto* footer = f.grid->findChild<QWidget*>(QStringLiteral("footer"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_EQ(footer->geometry().top(), f.grid->viewport()->geometry().bottom() + 1);
+}
+
+TEST_F(GridWidgetTest, ColumnWidthsSurviveReadingTheRowsAgain)
+{
+    f.grid->setColumnWidth(1, 157);
+    f.table->close();
+    f.table->setRows(itemRows());
+    f.table->open();
+    EXPECT_EQ(f.grid->columnWidth(1), 157);
+}
+
+} // namespace
