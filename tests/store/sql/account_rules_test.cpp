@@ -166,3 +166,22 @@ TEST_F(AccountRules, DefaultCurrencyChangesOnlyWithRatesToTheCurrenciesInUse)
     setDefault("CAD");
     EXPECT_EQ(defaultCurrency(), "CAD");
 }
+
+TEST_F(AccountRules, CurrentBalanceIsTheOpeningBalancePlusTheActualAmountsOfTheSlot)
+{
+    exec("INSERT INTO ACCOUNTS (ACTYPE, ACNAME, ACBALANCE) VALUES ('1', 'Cash', 100)");
+    exec("INSERT INTO ACCOUNTS (ACTYPE, ACNAME, ACBALANCE) VALUES ('1', 'Bank', 0)");
+    exec("INSERT INTO ACCOUNTS (ACTYPE, ACNAME) VALUES ('2', 'Card')");
+    exec("INSERT INTO ACCOUNTS (ACTYPE, ACNAME, ACBALANCE) VALUES ('3', 'Broker', 1000)");
+    insertTransaction("1", 4, QDate(2024, 1, 1), std::nullopt,
+                      {{"TRDACC01CREAA", 30.0}, {"TRDACC02DEBAA", 30.0}, {"TRCACC01CREAA", 12.5}, {"TRIACC01DEBAA", 4.0}});
+    insertTransaction("0", 2, QDate(2024, 1, 1), std::nullopt, {{"TRDACC01CREAA", 999.0}}); // a forecast
+    insertTransaction("D", 2, QDate(2024, 1, 1), std::nullopt, {{"TRDACC01CREAA", 999.0}}); // a definition
+
+    EXPECT_EQ(rows("SELECT ACTYPE1, ACORDER, TRBAL FROM V_BALANCE_BY_ACCOUNT ORDER BY ACTYPE1, ACORDER"),
+              (std::vector<QVariantList>{{"1", 1, 70.0}, {"1", 2, 30.0}, {"2", 1, -12.5}}));
+    EXPECT_EQ(rows("SELECT ACTYPE1, ACORDER, TRBAL FROM V_BALANCE_BY_ACCOUNT_INV"),
+              (std::vector<QVariantList>{{"3", 1, 1004.0}}));
+    EXPECT_EQ(rows("SELECT TRTYPE, TRFY, TRPN, TRCAT1, TRAA, TRIAA FROM V_TRANSACTIONS_BY_FY_PN_CAT1"),
+              (std::vector<QVariantList>{{"E", 2024, 1, QVariant(), -12.5, 4.0}}));
+}
