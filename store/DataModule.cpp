@@ -52,6 +52,8 @@ auto guarded(Fn&& fn) -> decltype(fn())
 Tdm::Tdm(QObject* parent) : QObject(parent)
 {
     currentModule = this;
+    // Every dataset's database errors pass the central handler first.
+    Dataset::setErrorRoute([](const DbError& e) { DatabaseErrorHandler::handle(e); });
 }
 
 Tdm::~Tdm()

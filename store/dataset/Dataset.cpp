@@ -56,6 +56,18 @@ void rollbackQuietly(DbTransaction& transaction)
     }
 }
 
+Dataset::ErrorRoute& errorRoute()
+{
+    static Dataset::ErrorRoute route;
+    return route;
+}
+
+void routeError(const DbError& e)
+{
+    if (errorRoute())
+        errorRoute()(e);
+}
+
 bool isIdentifier(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
@@ -63,6 +75,11 @@ bool isIdentifier(const QString& name)
 }
 
 } // namespace
+
+void Dataset::setErrorRoute(ErrorRoute route)
+{
+    errorRoute() = std::move(route);
+}
 
 Dataset::Dataset(DbTransaction& read, DbTransaction& write, QObject* parent)
     : RecordSet(parent), read_(read), write_(write)
@@ -181,12 +198,17 @@ void Dataset::applyColumns(QVariantList& row, const std::vector<DbColumn>& colum
 
 std::vector<FieldDef> Dataset::loadFields()
 {
-    DbStatement statement(read_, selectSql());
-    bindStatement(statement, {}, {});
-    {
-        auto cursor = statement.open();
+    std::unique_ptr<DbStatement> prepared;
+    try {
+        prepared = std::make_unique<DbStatement>(read_, selectSql());
+        bindStatement(*prepared, {}, {});
+        auto cursor = prepared->open();
         prefetched_ = cursor->fetchAll();
+    } catch (const DbError& e) {
+        routeError(e);
+        throw;
     }
+    const DbStatement& statement = *prepared;
     havePrefetched_ = true;
 
     std::vector<FieldDef> fields;
@@ -269,6 +291,11 @@ QVariantList Dataset::storeRow(const QString& sql, const QVariantList& oldRow, c
         if (autoCommit_)
             write_.commit();
         return stored;
+    } catch (const DbError& e) {
+        if (autoCommit_)
+            rollbackQuietly(write_);
+        routeError(e);
+        throw;
     } catch (...) {
         if (autoCommit_)
             rollbackQuietly(write_);
@@ -295,6 +322,11 @@ void Dataset::storeDelete(const QVariantList& row)
         runWrite(deleteSql_, row, row);
         if (autoCommit_)
             write_.commit();
+    } catch (const DbError& e) {
+        if (autoCommit_)
+            rollbackQuietly(write_);
+        routeError(e);
+        throw;
     } catch (...) {
         if (autoCommit_)
             rollbackQuietly(write_);

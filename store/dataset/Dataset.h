@@ -6,6 +6,7 @@
 
 class DbStatement;
 class DbTransaction;
+class DbError;
 struct DbColumn;
 
 // A record set over SQL: rows come from a select, changes go through insert, update and delete
@@ -69,6 +70,12 @@ public:
 
     // Re-reads the current row through the refresh statement (not while editing).
     void refreshCurrentRow();
+
+    // Every database error of a read or write passes this route before it reaches the caller
+    // (the data module installs the central handler, which may show a message and abandon the
+    // operation silently).
+    using ErrorRoute = std::function<void(const DbError&)>;
+    static void setErrorRoute(ErrorRoute route);
 
     DbTransaction& readTransaction() const { return read_; }
     DbTransaction& writeTransaction() const { return write_; }

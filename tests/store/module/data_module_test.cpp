@@ -149,3 +149,26 @@ TEST_F(DataModuleTest, AFileThatCannotBeReadIsADatabaseProblem)
         EXPECT_FALSE(module.isOpen()) << c.name;
     }
 }
+
+TEST_F(DataModuleTest, DatasetWritesPassTheCentralHandlerAndKeepTheEdit)
+{
+    Tdm module;
+    module.open(path);
+    Dataset currencies(module.trRead(), module.trWrite());
+    currencies.setSelectSql(QStringLiteral("SELECT CUCODE, CUDSC30 FROM CURRENCIES\nORDER BY CUCODE"));
+    currencies.setInsertSql(QStringLiteral("INSERT INTO CURRENCIES (CUCODE, CUDSC30) VALUES (:CUCODE, :CUDSC30)"));
+    currencies.open();
+    const int before = currencies.rowCount();
+    currencies.append();
+    currencies.setValue(QStringLiteral("CUCODE"), QStringLiteral("EUR"));
+    currencies.setValue(QStringLiteral("CUDSC30"), QStringLiteral("Euro again"));
+    EXPECT_THROW(currencies.post(), SilentAbort);
+    EXPECT_EQ(messages, QStringList{DatabaseErrorPolicy::CurrenciesUnique});
+    // The row stays in insert for the user to correct; nothing was stored.
+    EXPECT_EQ(currencies.state(), RecordSet::State::Insert);
+    currencies.setValue(QStringLiteral("CUCODE"), QStringLiteral("XTS"));
+    currencies.post();
+    currencies.refresh();
+    EXPECT_EQ(currencies.rowCount(), before + 1);
+    EXPECT_EQ(count(module, QStringLiteral("SELECT COUNT(*) AS N FROM CURRENCIES WHERE CUCODE = 'EUR'")), 1);
+}
