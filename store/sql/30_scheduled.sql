@@ -25,10 +25,11 @@
                  occurrence is generated once, so a forecast row the user deleted stays
                  deleted (null: nothing generated yet)
     TRFLAG       2 the schedule changed (new definition, start date or schedule letter):
-                   its forecast rows are generated anew; 1 its content changed (type,
-                   categories, comment, amounts): its pending forecast rows take the new
-                   content; 0 the forecast is in step
-  The trigger below keeps TRFLAG; only the generation lowers it.
+                   its forecast rows are generated anew; 0 it was edited (type,
+                   categories, comment, amounts): its pending forecast rows take the
+                   current content; 1 the forecast is in step (set by the generation)
+  The program stores 2 on insert and on a change of the start date, and turns 1 into 0
+  when an edit starts; the trigger below sets the same values from what actually changed.
 */
 
 ALTER TABLE TRANSACTIONS ADD TRRECURTHRU DATE;
@@ -102,22 +103,6 @@ BEGIN
   ELSE IF (PCODE = 'C') THEN n = 2 * DATEDIFF(MONTH FROM PSTART TO PDATE) - 2;
   ELSE n = DATEDIFF(MONTH FROM PSTART TO PDATE) / DECODE(PCODE, 'D', 1, 'E', 2, 'F', 3, 'G', 6, 12) - 1;
   RETURN MAXVALUE(n, 0);
-END^
-
-/* Occurrences (number, date) of a schedule from PFROM through PTHRU. */
-CREATE PROCEDURE SCHEDULE_OCCURRENCES (PSTART DATE, PCODE CHAR(1), PFROM DATE, PTHRU DATE)
-RETURNS (ONUMBER INTEGER, ODATE DATE)
-AS
-BEGIN
-  IF (PSTART IS NULL OR PTHRU IS NULL) THEN EXIT;
-  ONUMBER = SCHEDULE_INDEX_BEFORE(PSTART, PCODE, PFROM);
-  ODATE = SCHEDULE_OCCURRENCE(PSTART, PCODE, ONUMBER);
-  WHILE (ODATE <= PTHRU) DO
-  BEGIN
-    IF (PFROM IS NULL OR ODATE >= PFROM) THEN SUSPEND;
-    ONUMBER = ONUMBER + 1;
-    ODATE = SCHEDULE_OCCURRENCE(PSTART, PCODE, ONUMBER);
-  END
 END^
 
 /*
@@ -292,7 +277,7 @@ END^
   - a changed schedule drops the definition's pending forecast rows and generates them
     anew, but never an occurrence on or before its last activated one (that would double
     a payment already made);
-  - a changed content gives the pending rows the new content;
+  - an edited definition gives its pending rows its current content;
   - a shorter horizon drops the pending rows beyond it;
   - every occurrence after TRRECURTHRU through PTHRU that has no forecast or actual row
     yet becomes a forecast row.
@@ -303,14 +288,17 @@ AS
   DECLARE VARIABLE start_date DATE;
   DECLARE VARIABLE flag SMALLINT;
   DECLARE VARIABLE mark DATE;
+  DECLARE VARIABLE old_mark DATE;
   DECLARE VARIABLE n INTEGER;
   DECLARE VARIABLE o DATE;
   DECLARE VARIABLE raw VARCHAR(255);
 BEGIN
+  raw = RDB$GET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW');
   SELECT TRST, TRDATE, TRFLAG, TRRECURTHRU FROM TRANSACTIONS
   WHERE TRID = :PDEF AND TRST BETWEEN 'A' AND 'H'
   INTO code, start_date, flag, mark;
   IF (code IS NULL) THEN EXIT;
+  old_mark = mark;
 
   IF (flag IS NULL OR flag = 2 OR mark IS NULL) THEN
   BEGIN
@@ -320,7 +308,7 @@ BEGIN
   END
   ELSE
   BEGIN
-    IF (flag = 1) THEN EXECUTE PROCEDURE SCHEDULE_REFRESH_FORECASTS(PDEF);
+    IF (flag = 0) THEN EXECUTE PROCEDURE SCHEDULE_REFRESH_FORECASTS(PDEF);
     DELETE FROM TRANSACTIONS WHERE TRST = '0' AND TRRECURID = :PDEF AND TRRECURDATE > :PTHRU;
     IF (mark > PTHRU) THEN mark = PTHRU;
   END
@@ -337,11 +325,13 @@ BEGIN
   END
 
   /* stored as given: the flag and the mark are the generation's own */
-  raw = RDB$GET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW');
-  RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW', '1');
-  UPDATE TRANSACTIONS SET TRFLAG = 0, TRRECURTHRU = MAXVALUE(:PTHRU, COALESCE(:mark, :PTHRU))
-  WHERE TRID = :PDEF;
-  RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW', raw);
+  mark = MAXVALUE(PTHRU, COALESCE(mark, PTHRU));
+  IF (flag IS DISTINCT FROM 1 OR mark IS DISTINCT FROM old_mark) THEN
+  BEGIN
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW', '1');
+    UPDATE TRANSACTIONS SET TRFLAG = 1, TRRECURTHRU = :mark WHERE TRID = :PDEF;
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW', raw);
+  END
   WHEN ANY DO
   BEGIN
     RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW', raw);
@@ -403,9 +393,9 @@ BEGIN
 END^
 
 /*
-  Definitions keep TRFLAG (see the top of this file). A new definition starts with
-  nothing generated; only the generation (which writes with TALLICOR_RAW) lowers the
-  flag or moves TRRECURTHRU.
+  Definitions: TRFLAG follows what changed (see the top of this file), whatever flag the
+  writer held. A new definition starts with nothing generated; only the generation (which
+  writes with TALLICOR_RAW) moves TRRECURTHRU.
 */
 CREATE TRIGGER TRANSACTIONS_BIU_SCHEDULE FOR TRANSACTIONS
 ACTIVE BEFORE INSERT OR UPDATE POSITION 10
@@ -431,10 +421,9 @@ BEGIN
     EXIT;
   END
   NEW.TRRECURTHRU = OLD.TRRECURTHRU;
-  NEW.TRFLAG = MAXVALUE(COALESCE(NEW.TRFLAG, 0), COALESCE(OLD.TRFLAG, 0));
   IF (NEW.TRST <> OLD.TRST OR NEW.TRDATE IS DISTINCT FROM OLD.TRDATE) THEN
     NEW.TRFLAG = 2;
-  ELSE IF (NEW.TRFLAG < 1 AND (
+  ELSE IF (NEW.TRFLAG IS DISTINCT FROM 2 AND (
       NEW.TRTYPEID IS DISTINCT FROM OLD.TRTYPEID OR NEW.TRTYPE IS DISTINCT FROM OLD.TRTYPE
       OR NEW.TRCAT1 IS DISTINCT FROM OLD.TRCAT1 OR NEW.TRCAT2 IS DISTINCT FROM OLD.TRCAT2
       OR NEW.TRCAT3 IS DISTINCT FROM OLD.TRCAT3 OR NEW.TRRMK IS DISTINCT FROM OLD.TRRMK OR
@@ -528,7 +517,7 @@ BEGIN
       NEW.TRIACC28DEBAA IS DISTINCT FROM OLD.TRIACC28DEBAA OR NEW.TRIACC28CREAA IS DISTINCT FROM OLD.TRIACC28CREAA OR
       NEW.TRIACC29DEBAA IS DISTINCT FROM OLD.TRIACC29DEBAA OR NEW.TRIACC29CREAA IS DISTINCT FROM OLD.TRIACC29CREAA OR
       NEW.TRIACC30DEBAA IS DISTINCT FROM OLD.TRIACC30DEBAA OR NEW.TRIACC30CREAA IS DISTINCT FROM OLD.TRIACC30CREAA)) THEN
-    NEW.TRFLAG = 1;
+    NEW.TRFLAG = 0;
 END^
 
 SET TERM ; ^

@@ -23,6 +23,7 @@ AS
   DECLARE VARIABLE other_order INTEGER;
   DECLARE VARIABLE raw VARCHAR(255);
 BEGIN
+  raw = RDB$GET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW');
   RESULT = 0;
   IF (PID IS NULL OR PST IS NULL OR PUPDOWN IS NULL) THEN EXIT;
   IF (PST NOT IN ('0', '1') AND PST NOT BETWEEN 'A' AND 'H') THEN EXIT;
@@ -57,7 +58,6 @@ BEGIN
     IF (PUPDOWN = 1) THEN other_order = row_order - 1; ELSE other_order = row_order + 1;
 
   /* the two rows exchange places and nothing else moves */
-  raw = RDB$GET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW');
   RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW', '1');
   UPDATE TRANSACTIONS SET TRORDER = IIF(TRID = :PID, :other_order, :row_order)
   WHERE TRID IN (:PID, :other_id);
