@@ -22,7 +22,7 @@ TSplashForm::TSplashForm(QWidget* parent)
     lVersion_ = new QLabel(this);
     lVersion_->setObjectName(QStringLiteral("lVersion"));
     lVersion_->setStyleSheet(QStringLiteral("color: white;"));
-    lVersion_->setGeometry(Width / 2 - 80, Height - 120, 200, 20);
+    lVersion_->setGeometry(50, Height - 116, 250, 20); // under the headline, aligned with it
 
     lStatus_ = new QLabel(this);
     lStatus_->setObjectName(QStringLiteral("lStatus"));

@@ -1,6 +1,7 @@
 #include "shell/ui/framework/Messages.h"
 
 #include "shell/ProcessState.h"
+#include "shell/Settings.h"
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/MessageForm.h"
 #include "store/DataModule.h"
@@ -124,6 +125,16 @@ bool AskConfirmation(const QString& text)
         return false;
     return showBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
            QMessageBox::Yes;
+}
+
+bool ConfirmDeletion(const QString& question)
+{
+    return !Settings::instance().confirmDelete || AskConfirmation(question);
+}
+
+QString DeleteQuestions::folder(const QString& name)
+{
+    return QStringLiteral("Are you sure you want to delete folder \"%1\"?").arg(name);
 }
 
 void ShowWaitMessage(int kind, const QString& text)

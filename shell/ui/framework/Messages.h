@@ -10,6 +10,18 @@ void ShowInformationMessage(const QString& text);
 void ShowWarningMessage(const QString& text);
 bool AskConfirmation(const QString& text); // true only on Yes; false for an empty text
 
+// Delete commands ask first while the setting "Delete" of "Confirmations" is on: true when the
+// deletion may go ahead (the setting is off, or the answer was Yes).
+bool ConfirmDeletion(const QString& question);
+
+namespace DeleteQuestions {
+inline constexpr char SelectedRecords[] = "Are you sure you want to delete selected record(s)?";
+inline constexpr char PasswordRecord[] = "Are you sure you want to delete the password record?";
+inline constexpr char RemoveSelectedRecords[] = "Are you sure you want to remove selected record(s)?";
+// "Are you sure you want to delete folder "<name>"?"
+QString folder(const QString& name);
+} // namespace DeleteQuestions
+
 // The wait window: kinds 1 and 2 ask the database whether a long recalculation is due (full or
 // light) and show "Recalculating Formulas... This may take a few minutes" only then; kind 4 puts
 // the text in status panel 2 only; any other kind shows the text. Nothing is shown while the

@@ -66,7 +66,7 @@ void GridLayouts::restoreWidths(TallicorGrid& grid, const QString& keyPrefix, co
 {
     for (const Stored& column : read(ini, section, keyPrefix)) {
         if (column.width > 0 && column.width <= MaxWidth)
-            grid.setPreferredColumnWidth(column.field, column.width);
+            grid.setPreferredColumnWidth(column.field, column.width, column.position);
     }
 }
 

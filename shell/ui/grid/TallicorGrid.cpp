@@ -109,12 +109,17 @@ void TallicorGrid::connectModel()
     const auto rowsChanged = [this] { footer_->invalidate(); };
     modelConnections_ << connect(m, &QAbstractItemModel::dataChanged, this, rowsChanged)
                       << connect(m, &QAbstractItemModel::rowsInserted, this, rowsChanged)
-                      << connect(m, &QAbstractItemModel::rowsRemoved, this, rowsChanged)
+                      << connect(m, &QAbstractItemModel::rowsRemoved, this,
+                                 [this] {
+                                     removingRows_ = false;
+                                     footer_->invalidate();
+                                 })
                       << connect(m, &QAbstractItemModel::layoutChanged, this, rowsChanged)
                       << connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { modelResetting_ = true; })
                       << connect(m, &QAbstractItemModel::modelReset, this,
                                  [this] {
                                      modelResetting_ = false;
+                                     removingRows_ = false;
                                      applyPreferredWidths();
                                      footer_->invalidate();
                                  })
@@ -202,7 +207,7 @@ void TallicorGrid::followRecordSet(int row)
 void TallicorGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !records_ || !records_->isActive() || !current.isValid() ||
+    if (syncing_ || removingRows_ || !records_ || !records_->isActive() || !current.isValid() ||
         current.row() == records_->currentRow() || current.row() >= records_->rowCount())
         return;
     // Moving to another row posts the pending edit, which the rules may refuse: the grid then
@@ -220,13 +225,11 @@ void TallicorGrid::currentChanged(const QModelIndex& current, const QModelIndex&
 
 void TallicorGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
-    // The view moves its current cell off the rows going away; the record set is in the middle
-    // of removing them and must not be moved (that would post the row being dropped). It names
-    // its new current row when it is done.
-    const bool wasSyncing = syncing_;
-    syncing_ = true;
+    // The view and its selection model move the current cell off the rows going away; the record
+    // set is in the middle of removing them and must not be moved (that would post the row being
+    // dropped). It names its new current row when it is done.
+    removingRows_ = true;
     QTableView::rowsAboutToBeRemoved(parent, start, end);
-    syncing_ = wasSyncing;
 }
 
 void TallicorGrid::runGuarded(const std::function<void()>& action)
@@ -526,8 +529,14 @@ void TallicorGrid::updateGeometries()
     placeFooter();
     filterHeader_->layoutEditors();
     inGeometry_ = false;
-    if (viewport()->geometry() != before)
+    // Scroll bars that appeared or went while the footer took its place change the viewport
+    // once more; lay out again then, a few times at most (bars can flip back and forth).
+    if (viewport()->geometry() != before && relayouts_ < 3) {
+        ++relayouts_;
         QMetaObject::invokeMethod(this, "updateGeometries", Qt::QueuedConnection);
+    } else {
+        relayouts_ = 0;
+    }
 }
 
 void TallicorGrid::placeFooter()
@@ -644,13 +653,15 @@ void TallicorGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
 
 // --- column layout ----------------------------------------------------------------------------
 
-void TallicorGrid::setPreferredColumnWidth(const QString& field, int width)
+void TallicorGrid::setPreferredColumnWidth(const QString& field, int width, int savedPosition)
 {
     if (field.isEmpty() || width <= 0)
         return;
     ColumnLayout& layout = remembered_[field.toUpper()];
     layout.field = field;
     layout.width = width;
+    if (savedPosition >= 0)
+        layout.position = savedPosition;
     const int column = columnOfField(field);
     if (column >= 0) {
         layout.position = horizontalHeader()->visualIndex(column);

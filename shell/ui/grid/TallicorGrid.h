@@ -113,7 +113,8 @@ public:
 
     // --- column layout ------------------------------------------------------------------------
     // A width for a field, applied now when the column is shown and else as soon as it appears.
-    void setPreferredColumnWidth(const QString& field, int width);
+    // The position is only kept, to be saved again for a field that is not shown in this run.
+    void setPreferredColumnWidth(const QString& field, int width, int savedPosition = -1);
     struct ColumnLayout
     {
         QString field;
@@ -174,6 +175,8 @@ private:
     bool inGeometry_ = false;
     bool footerVisible_ = false;
     bool modelResetting_ = false;
+    bool removingRows_ = false;
+    int relayouts_ = 0;
     QHash<QString, ColumnLayout> remembered_; // upper-case field name -> layout from the settings
     QList<QMetaObject::Connection> modelConnections_;
 };

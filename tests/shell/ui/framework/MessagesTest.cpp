@@ -1,5 +1,6 @@
 // The shared message boxes: texts, answers, the dialog-up flag and the fatal exit.
 #include "UiTestSupport.h"
+#include "shell/Settings.h"
 #include "shell/ui/framework/Messages.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,26 @@ TEST_F(MessagesTest, ABoxInsideADialogLeavesTheDialogsFlagRaised)
     EXPECT_TRUE(state.dialogUp());
     state.leaveDialog();
     EXPECT_FALSE(state.dialogUp());
+}
+
+TEST_F(MessagesTest, DeletionsAskOnlyWhileDeleteConfirmationsAreOn)
+{
+    Settings& settings = Settings::instance();
+    const bool saved = settings.confirmDelete;
+    {
+        settings.confirmDelete = false;
+        MessageBoxAnswerer answerer(QMessageBox::No);
+        EXPECT_TRUE(ConfirmDeletion(QLatin1String(DeleteQuestions::SelectedRecords)));
+        EXPECT_TRUE(answerer.seen.isEmpty());
+    }
+    {
+        settings.confirmDelete = true;
+        MessageBoxAnswerer answerer(QMessageBox::No);
+        EXPECT_FALSE(ConfirmDeletion(DeleteQuestions::folder(QStringLiteral("Banks"))));
+        ASSERT_EQ(answerer.seen.size(), 1);
+        EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Are you sure you want to delete folder \"Banks\"?"));
+    }
+    settings.confirmDelete = saved;
 }
 
 TEST(MessageText, StoredLineBreaksAreDrawnAsOneLineFeed)

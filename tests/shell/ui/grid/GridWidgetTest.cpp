@@ -90,7 +90,7 @@ TEST_F(GridWidgetTest, TheGridFollowsTheRecordSetAndARefusedPostKeepsItOnTheRow)
 
     f.table->moveTo(0);
     f.table->edit();
-    f.table->setValue(QStringLiteral("NAME"), QString());
+    f.table->setValue(QStringLiteral("NAME"), QVariant());
     f.table->beforePost = [](RecordSet& rs) {
         if (rs.isNull(QStringLiteral("NAME")))
             throw SilentAbort();
@@ -135,6 +135,22 @@ TEST_F(GridWidgetTest, FooterSumsFollowTheRows)
     ASSERT_NE(footer, nullptr);
     EXPECT_TRUE(footer->isVisible());
     EXPECT_EQ(footer->geometry().top(), f.grid->viewport()->geometry().bottom() + 1);
+}
+
+TEST_F(GridWidgetTest, TheLastRowCanBeScrolledIntoViewAboveTheFooter)
+{
+    std::vector<QVariantList> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back({QStringLiteral("row %1").arg(i), double(i % 5), QString()});
+    f.table->setRows(many);
+    f.grid->setFooterVisible(true);
+    f.grid->setFooterSum(1);
+    QCoreApplication::processEvents();
+    f.grid->scrollToBottom();
+    const QRect last = f.grid->visualRect(f.grid->model()->index(199, 0));
+    EXPECT_TRUE(last.isValid());
+    EXPECT_LE(last.bottom(), f.grid->viewport()->height() - 1) << "the last row is not hidden under the footer";
+    EXPECT_EQ(f.grid->footerText(1), QStringLiteral("400"));
 }
 
 TEST_F(GridWidgetTest, ColumnWidthsSurviveReadingTheRowsAgain)

@@ -60,6 +60,7 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        QGuiApplication::setQuitOnLastWindowClosed(false); // windows close here without a loop to end
         programFolder = temp.path() + QStringLiteral("/program/");
         ASSERT_TRUE(QDir().mkpath(programFolder + QStringLiteral("user")));
         paths = AppPaths::resolve(programFolder, [](const QString&) { return QString(); }, QDate(2024, 5, 15));

@@ -54,9 +54,10 @@ TEST(InitialSection, FollowsTheSectionSwitches)
         const InitialSection initial = InitialSection::forInitFrame(c.initFrame, settings);
         EXPECT_EQ(initial.group, c.group) << "Init Frame " << c.initFrame;
         EXPECT_EQ(initial.command, c.command) << "Init Frame " << c.initFrame;
-        if (initial.command && *initial.command != A::Dummy && *initial.command != A::Mortgage)
+        if (initial.command && *initial.command != A::Dummy && *initial.command != A::Mortgage) {
             EXPECT_EQ(groupOfFrame(MainActions::frameOf(*initial.command)), c.group)
                 << "the group opened holds the section's button, Init Frame " << c.initFrame;
+        }
     }
 }
 

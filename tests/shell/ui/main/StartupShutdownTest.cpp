@@ -4,6 +4,7 @@
 #include "shell/FiscalYear.h"
 #include "shell/IniFile.h"
 #include "shell/ParamList.h"
+#include "shell/ui/framework/Messages.h"
 #include "store/DataModule.h"
 
 #include <QAbstractButton>
@@ -163,6 +164,7 @@ TEST_F(MainWindowTest, AFailureWhileSavingEndsTheProcessWithCodeZeroAndKeepsTheM
     EXPECT_FALSE(restReached);
     EXPECT_TRUE(QFileInfo::exists(paths.runningMarkerFile)) << "an interrupted close leaves the marker";
     EXPECT_TRUE(QFileInfo::exists(paths.settingsFile)) << "what was written before the failure stays";
+    CloseWaitMessage(); // the process would have ended with the closing message up
 }
 
 TEST_F(MainWindowTest, FullStartAndShutdownOnARealDatabase)
