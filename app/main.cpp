@@ -7,6 +7,7 @@
 #include "shell/ui/main/MainForm.h"
 #include "shell/ui/main/StartOptions.h"
 #include "store/DataModule.h"
+#include "ModuleWiring.h"
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
         return 0;
 
     Tdm dataModule;
+    wireScreensToDataModule(dataModule);
     dataModule.open(paths.databaseFile);
     // The synchronisation data module and the categories dialog join here.
 

@@ -1,16 +1,14 @@
 #include "reference/AccountGroups.h"
 
+#include "reference/NameCut.h"
 #include "shell/ProcessState.h"
 #include "store/dataset/Dataset.h"
 
-AccountGroups::AccountGroups(Dataset* groups) : groups_(groups)
+AccountGroups::AccountGroups(Dataset* groups, const ModuleHooks& hooks) : groups_(groups)
 {
     groups_->afterEdit = [](RecordSet&) { ProcessState::instance().EditInProgress = true; };
-    groups_->beforePost = [](RecordSet& records) {
-        // The column holds 30 characters: a longer name is cut rather than refused by the engine.
-        const QString name = records.value(QStringLiteral("TIDSC30")).toString();
-        if (name.size() > NameLength)
-            records.setValue(QStringLiteral("TIDSC30"), name.left(NameLength));
+    groups_->beforePost = [&hooks](RecordSet& records) {
+        NameCut::apply(records, QStringLiteral("TIDSC30"), NameLength, hooks);
     };
     groups_->afterPost = [this](RecordSet&) {
         ProcessState::instance().EditInProgress = false;

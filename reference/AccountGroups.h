@@ -4,15 +4,17 @@
 
 class Dataset;
 class RecordSet;
+struct ModuleHooks;
 
 // The five account groups (TITLES rows of type "AG", qAccountGroups): only their names are edited.
 // Editing a name marks that an edit is in progress; a post marks the group column titles of the
-// accounts grids stale, so that the main window re-titles them on the next display.
+// accounts grids stale, so that the main window re-titles them on the next display. A name longer
+// than its 30 characters is cut with a notice.
 class AccountGroups : public QObject
 {
     Q_OBJECT
 public:
-    explicit AccountGroups(Dataset* groups);
+    AccountGroups(Dataset* groups, const ModuleHooks& hooks);
     ~AccountGroups() override;
 
     bool titlesStale() const { return titlesStale_; }

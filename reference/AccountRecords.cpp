@@ -1,5 +1,6 @@
 #include "reference/AccountRecords.h"
 
+#include "reference/NameCut.h"
 #include "shell/ProcessState.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
@@ -198,6 +199,7 @@ void AccountRecords::beforePost(RecordSet& records)
         state.balanceChanged = records.value(ACBALANCE) != records.oldValue(ACBALANCE) ||
                                records.value(ACBALANCEDATE) != records.oldValue(ACBALANCEDATE);
     }
+    NameCut::apply(records, QStringLiteral("ACNAME"), NameLength, module_.hooks());
     module_.hooks().status(StatusPanel, RecalculatingStatus);
     module_.hooks().pump();
 }
@@ -255,7 +257,7 @@ int AccountRecords::moveAccount(AccountKind kind, bool up)
     Dataset* records = list(kind);
     if (!records || !records->isActive() || records->isEmpty())
         return 0;
-    module_.post(*records); // an open edit is posted first
+    records->post(); // an open edit is posted first
     const int slot = records->value(ACORDERINGRID).toInt();
     module_.hooks().busy(true);
     int newSlot = 0;

@@ -50,6 +50,7 @@ public:
     bool discardUntouchedInsert(AccountKind kind);
 
     static const QString RecalculatingStatus; // status panel 3 while an account is posted
+    static constexpr int NameLength = 60;     // ACNAME: longer names are cut with a notice
 
 signals:
     // Accounts were added, moved or deleted: the transaction grids rebuild their account columns.

@@ -35,7 +35,7 @@ bool Currencies::setDefaultCurrency(const QString& code)
     param->edit();
     param->setValue(PADATA, code.trimmed().toUpper());
     try {
-        module_.post(*param);
+        param->post();
     } catch (const DbError& error) {
         if (!error.text().contains(QLatin1String("CURRENCY_DEF_RATES.")))
             throw;

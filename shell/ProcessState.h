@@ -30,6 +30,7 @@ public:
     bool FullRecalcRequested = false;
     bool RecalcCleanupRequested = false;
     bool ShiftSelectPending = false;
+    bool AppendAtEnd = false; // Down on the last row: the next new row goes after the last one
 
     // Sections that rebuild themselves the next time they are shown
     bool BalanceSheetStale = false;

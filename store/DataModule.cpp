@@ -392,7 +392,7 @@ void Tdm::createComponents()
 {
     postingRules_ = std::make_unique<PostingRules>(*this);
     accounts_ = std::make_unique<AccountRecords>(*this, qAccountsDebit_, qAccountsCredit_, qAccountsInvestment_);
-    accountGroups_ = std::make_unique<AccountGroups>(qAccountGroups_);
+    accountGroups_ = std::make_unique<AccountGroups>(qAccountGroups_, hooks_);
     currencies_ = std::make_unique<Currencies>(*this);
 }
 
@@ -438,10 +438,10 @@ PostingRules& Tdm::postingRules() const
 
 void Tdm::post(RecordSet& records)
 {
-    guarded([&] { records.post(); });
+    records.post();
 }
 
 void Tdm::remove(RecordSet& records)
 {
-    guarded([&] { records.remove(); });
+    records.remove();
 }

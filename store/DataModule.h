@@ -118,9 +118,10 @@ public:
     // The next free TIID of an item type (largest TIID with TISYS below 1, plus 1).
     int getCatID(const QString& titleType);
 
-    // Posts or deletes the current row of a dataset through the central error handler: a known
-    // database error shows its fixed message and ends in SilentAbort with the row left as it was
-    // (still in edit after a failed post); any other DbError reaches the caller.
+    // Posts or deletes the current row of a record set. A dataset's database errors pass the
+    // central handler on their way (a known one shows its fixed message and ends in SilentAbort,
+    // the row left as it was: still in edit after a failed post); any other DbError reaches the
+    // caller. The same as records.post() / records.remove(), named for the sections' callers.
     void post(RecordSet& records);
     void remove(RecordSet& records);
 

@@ -283,7 +283,7 @@ void PostingRules::deleteTransactionRows(RecordSet& records, QList<int> rows)
                 continue;
             if (records.currentRow() != row)
                 records.moveTo(row);
-            context_.module.remove(records);
+            records.remove();
         }
     }
     if (records.tag() == DatasetTags::Register || records.tag() == DatasetTags::Forecast)

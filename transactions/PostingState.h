@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "shell/ProcessState.h"
+
 // Where the register's cursor was, remembered at every scroll so that a re-read can put it back
 // (nulls as 0; a row without a type, a subtotal row of the register, as "Z").
 struct RememberedRow
@@ -27,8 +29,9 @@ struct PostingState
     QDate InsertAnchorDate;
     int InsertAnchorOrder = 0;
     bool InsertAnchorKnown = false;
-    // The next new row goes after the last row (Down on the last row).
-    bool AppendAtEnd = false;
+    // The next new row goes after the last row (Down on the last row); the grid sets it, so it is
+    // the process-wide mark.
+    bool& AppendAtEnd = ProcessState::instance().AppendAtEnd;
     // A dataset is being re-read: scroll handling is skipped.
     bool RefreshingGrid = false;
     // The register's date window, also used by its deletions.

@@ -156,8 +156,7 @@ private:
 
 bool& AppendAtEnd()
 {
-    static bool mark = false;
-    return mark;
+    return ProcessState::instance().AppendAtEnd;
 }
 
 TallicorGrid* FocusedGrid()

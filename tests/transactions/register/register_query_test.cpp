@@ -1,0 +1,281 @@
+#include "RegisterTestBase.h"
+#include "transactions/register/ColumnFilter.h"
+#include "transactions/register/DateWindow.h"
+#include "transactions/register/TransactionsGroup.h"
+
+#include <QSet>
+
+namespace {
+
+QSet<QString> asSet(const QStringList& list)
+{
+    return QSet<QString>(list.begin(), list.end());
+}
+
+} // namespace
+
+// --- subtotal rows ----------------------------------------------------------------------------
+
+class RegisterSubtotals : public RegisterTestBase
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTestBase::SetUp();
+        spend({2024, 12, 23}, 10, groceries, "g1223");  // ISO week 52 of 2024
+        spend({2024, 12, 30}, 20, groceries, "g1230");  // ISO week 1 of 2025 begins on this Monday
+        earn({2024, 12, 31}, 100, salary, "s1231");
+        spend({2025, 1, 1}, 50, rent, "r0101");          // rent is not in the subtotals
+        spend({2025, 1, 2}, 5, groceries, "g0102");
+        spend({2025, 1, 6}, 7, groceries, "g0106");      // week 2
+        filter.dateFrom = DateWindow::earliest();
+    }
+
+    // Budget category and spending of each subtotal row, in order.
+    QList<QPair<int, double>> subtotals()
+    {
+        QList<QPair<int, double>> out;
+        for (int row = 0; row < reg()->rowCount(); ++row) {
+            if (cell(row, "TRTYPE").toString() == "Z")
+                out.append({cell(row, "TRCAT1").toInt(), cell(row, "TRBALANCE").toDouble()});
+        }
+        return out;
+    }
+
+    RegisterFilter filter;
+};
+
+TEST_F(RegisterSubtotals, WithoutSubtotalsTheRowsAreInDateOrder)
+{
+    EXPECT_EQ(build(filter), (QStringList{"g1223", "g1230", "s1231", "r0101", "g0102", "g0106"}));
+}
+
+TEST_F(RegisterSubtotals, WeeklySubtotalsFollowTheirWeekAcrossTheYearEndIncomeFirst)
+{
+    const QString W = TransactionsGroup::WeeklyLabel;
+    EXPECT_EQ(build(filter, {true, false}),
+              (QStringList{"g1223", W, "g1230", "s1231", "r0101", "g0102", W, W, "g0106", W}));
+    const QList<QPair<int, double>> expected{{groceries, 10}, {salary, -100}, {groceries, 25}, {groceries, 7}};
+    EXPECT_EQ(subtotals(), expected);
+
+    // A subtotal row is not a transaction: key 0, type letter "Z", the category's class, the sums
+    // of the amount columns, and it cannot be written.
+    const int row = 7; // groceries of the week from 30 December
+    EXPECT_EQ(cell(row, "TRID").toInt(), 0);
+    EXPECT_EQ(cell(row, "TRST").toString(), "2");
+    EXPECT_EQ(cell(row, "TRORDER").toInt(), 1000);
+    EXPECT_DOUBLE_EQ(cell(row, "TRDACC01CREAA").toDouble(), 25);
+    EXPECT_EQ(cell(row, "TRFY").toInt(), 2025);
+    EXPECT_EQ(cell(row, "TRWEEK").toInt(), 1);
+    EXPECT_TRUE(reg()->field("TRDACC01CREAA").readOnly == false); // the transactions' amounts stay editable
+    EXPECT_TRUE(reg()->field("TRBALANCE").readOnly);
+}
+
+TEST_F(RegisterSubtotals, MonthlySubtotalsFollowTheLastRowOfTheirMonth)
+{
+    const QString M = TransactionsGroup::MonthlyLabel;
+    EXPECT_EQ(build(filter, {false, true}), (QStringList{"g1223", "g1230", "s1231", M, M, "r0101", "g0102", "g0106", M}));
+    const QList<QPair<int, double>> expected{{salary, -100}, {groceries, 30}, {groceries, 12}};
+    EXPECT_EQ(subtotals(), expected);
+}
+
+TEST_F(RegisterSubtotals, WithBothAWeekIsSplitWhereTheMonthEnds)
+{
+    const QString W = TransactionsGroup::WeeklyLabel, M = TransactionsGroup::MonthlyLabel;
+    EXPECT_EQ(build(filter, {true, true}),
+              (QStringList{"g1223", W, "g1230", "s1231", W, W, M, M, "r0101", "g0102", W, "g0106", W, M}));
+    const QList<QPair<int, double>> expected{{groceries, 10}, {salary, -100}, {groceries, 20}, {salary, -100},
+                                             {groceries, 30}, {groceries, 5},  {groceries, 7},  {groceries, 12}};
+    EXPECT_EQ(subtotals(), expected);
+}
+
+TEST_F(RegisterSubtotals, SubtotalsSumOnlyTheRowsTheConditionsSelect)
+{
+    filter.filterActive = true;
+    filter.columnFilters[FilterColumn::Comment] = "g";
+    build(filter, {true, false});
+    const QList<QPair<int, double>> expected{{groceries, 10}, {groceries, 25}, {groceries, 7}};
+    EXPECT_EQ(subtotals(), expected);
+}
+
+// --- filters ----------------------------------------------------------------------------------
+
+class RegisterFilters : public RegisterTestBase
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTestBase::SetUp();
+        earn({2024, 3, 5}, 1000, salary, "pay");
+        spend({2024, 3, 5}, 50, groceries, "100% cotton", market);
+        spend({2024, 3, 6}, 20, groceries, "1000 cotton", brien);
+        add(Row{{2024, 3, 7}, 2, rent, "a_b", {{"TRDACC01CREAA", 500.0}}, {}, holiday});
+        spend({2024, 3, 8}, 5, 951, "axb");
+        earn({2024, 3, 9}, 7, 950, "tip");
+        filter.filterActive = true;
+    }
+
+    QSet<QString> shown(const QMap<FilterColumn, QString>& filters)
+    {
+        filter.columnFilters = filters;
+        return asSet(build(filter));
+    }
+
+    RegisterFilter filter;
+};
+
+TEST_F(RegisterFilters, EachColumnFilterSelectsItsRowsWithTheValuesBound)
+{
+    struct Case
+    {
+        FilterColumn column;
+        QString text;
+        QStringList expected;
+    };
+    const QStringList everything{"pay", "100% cotton", "1000 cotton", "a_b", "axb", "tip"};
+    const Case cases[] = {
+        {FilterColumn::Type, "Income", {"pay", "tip"}},
+        {FilterColumn::Type, "=expense", {"100% cotton", "1000 cotton", "a_b", "axb"}},
+        {FilterColumn::Type, "<>Income", {"100% cotton", "1000 cotton", "a_b", "axb"}},
+        {FilterColumn::Budget, "Groceries", {"100% cotton", "1000 cotton"}},
+        {FilterColumn::Budget, "=Other Income", {"tip"}},
+        {FilterColumn::Budget, "'Other Income','Other Expenses'", {"axb", "tip"}},
+        {FilterColumn::Budget, "Other", {"axb", "tip"}},
+        {FilterColumn::Place, "Farmer's", {"100% cotton"}},
+        {FilterColumn::Place, "=o'brien's", {"1000 cotton"}},
+        {FilterColumn::Place, "'O''Brien''s'", {"1000 cotton"}},
+        {FilterColumn::Place, "<>Farmer's Market", {"pay", "1000 cotton", "a_b", "axb", "tip"}},
+        {FilterColumn::Purpose, "Holiday", {"a_b"}},
+        {FilterColumn::Comment, "100%", {"100% cotton"}},
+        {FilterColumn::Comment, "a_b", {"a_b"}},
+        {FilterColumn::Comment, "'; DELETE FROM TRANSACTIONS; --", {}},
+        {FilterColumn::Comment, "x' OR '1'='1", {}},
+        {FilterColumn::Comment, "  ", everything},
+        {FilterColumn::Date, "=2024-03-06", {"1000 cotton"}},
+        {FilterColumn::Date, "2024-03-06", {"1000 cotton"}},
+        {FilterColumn::Date, ">=2024-03-08", {"axb", "tip"}},
+        {FilterColumn::Date, "<2024-03-06", {"pay", "100% cotton"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown({{c.column, c.text}}), asSet(c.expected)) << c.text.toStdString();
+        if (c.text.contains(QLatin1Char('\''))) {
+            EXPECT_FALSE(reg()->selectSql().contains(c.text.mid(c.text.indexOf(QLatin1Char('\'')))))
+                << "the value is in the statement: " << c.text.toStdString();
+        }
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 6); // no filter text ever ran as SQL
+}
+
+TEST_F(RegisterFilters, FiltersCombineAndStepAsideWhileTheFilterIsOff)
+{
+    EXPECT_EQ(shown({{FilterColumn::Type, "Expense"}, {FilterColumn::Comment, "cotton"}, {FilterColumn::Place, "O'"}}),
+              asSet({"1000 cotton"}));
+    filter.filterActive = false;
+    EXPECT_EQ(asSet(build(filter)).size(), 6);
+}
+
+TEST_F(RegisterFilters, AnUnreadableDateIsRefusedWithItsText)
+{
+    filter.columnFilters[FilterColumn::Date] = "soon";
+    try {
+        RegisterQuery(*module).build(filter, {});
+        FAIL() << "no error";
+    } catch (const ColumnFilterError& e) {
+        EXPECT_EQ(e.text(), "soon is not a valid date.");
+    }
+}
+
+TEST_F(RegisterFilters, DrillDownSelectsCategoryTypeAndEitherPeriodRange)
+{
+    const int old = spend({2023, 2, 1}, 3, groceries, "old groceries");
+    spend({2023, 5, 1}, 4, groceries, "too late");
+    (void)old;
+    filter.drillDown = DrillDown{true, groceries, "E", {2024, 3, 3}, {}};
+    EXPECT_EQ(asSet(build(filter)), asSet({"100% cotton", "1000 cotton"}));
+    filter.drillDown.second = {2023, 1, 2};
+    EXPECT_EQ(asSet(build(filter)), asSet({"100% cotton", "1000 cotton", "old groceries"}));
+    filter.drillDown = DrillDown{true, 0, "I", {2024, 3, 3}, {}};
+    EXPECT_EQ(asSet(build(filter)), asSet({"pay", "tip"}));
+}
+
+TEST_F(RegisterFilters, NonZeroFilterTakesOnlyAccountColumnsOfTheSchema)
+{
+    filter.nonZeroPrefix = "TRDACC02";
+    EXPECT_EQ(asSet(build(filter)), asSet({"pay", "tip"}));
+    for (const char* bad : {"TRDACC31", "TRXACC01", "TRDACC00", "TRDACC01DEBAA > 0 OR 1=1 --", "trdacc01"}) {
+        filter.nonZeroPrefix = QLatin1String(bad);
+        EXPECT_THROW(RegisterQuery(*module).build(filter, {}), ColumnFilterError) << bad;
+    }
+}
+
+TEST_F(RegisterFilters, EachFilterListTakesEveryConditionButItsOwn)
+{
+    filter.columnFilters = {{FilterColumn::Type, "Expense"}, {FilterColumn::Place, "Farmer"}};
+    build(filter);
+    const auto names = [](Dataset* list, const char* field) {
+        QSet<QString> out;
+        for (int row = 0; row < list->rowCount(); ++row)
+            out << list->valueAt(row, list->fieldIndex(QLatin1String(field))).toString();
+        return out;
+    };
+    EXPECT_EQ(names(module->qCatFilter2(), "TIDSC30"), asSet({"Farmer's Market", "O'Brien's"})); // not by place
+    EXPECT_EQ(names(module->qCatFilter1(), "TIDSC30"), asSet({"Groceries"}));
+    EXPECT_EQ(names(module->qIncExpFilter(), "TIDSC30"), asSet({"Expense"}));            // not by type
+    EXPECT_EQ(names(module->qRMKFilter(), "TRRMK"), asSet({"100% cotton"}));
+}
+
+// --- date window ------------------------------------------------------------------------------
+
+TEST(RegisterDateWindow, ChoicesCountBackFromToday)
+{
+    const QDate today(2024, 5, 31);
+    const QDate expected[] = {{2024, 4, 30}, {2024, 2, 29}, {2023, 11, 30}, {2023, 5, 31}, {2022, 5, 31},
+                              {2021, 5, 31}, {2019, 5, 31}, {2024, 1, 1},   {2024, 5, 1},  DateWindow::earliest()};
+    ASSERT_EQ(DateWindow::choices().size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(DateWindow::from(i, today), expected[i]) << DateWindow::choices()[i].toStdString();
+    EXPECT_EQ(DateWindow::choices()[DateWindow::AllIndex], "All");
+    EXPECT_EQ(DateWindow::thru(today), QDate(2074, 5, 31));
+}
+
+TEST_F(RegisterTestBase, AllShowsEveryActualRowAndAShortWindowOnlyTheRecentOnes)
+{
+    const QDate today = QDate::currentDate();
+    spend({1899, 6, 1}, 1, groceries, "ancient");
+    spend(today.addDays(-10), 1, groceries, "recent");
+    spend(today.addYears(2), 1, groceries, "planned");
+    add(Row{today, 2, groceries, "forecast", {{"TRDACC01CREAA", 1.0}}, {}, {}, "0"});
+    RegisterFilter filter;
+    filter.dateFrom = DateWindow::from(DateWindow::AllIndex, today);
+    EXPECT_EQ(asSet(build(filter)), asSet({"ancient", "recent", "planned"}));
+    filter.dateFrom = DateWindow::from(0, today);
+    EXPECT_EQ(asSet(build(filter)), asSet({"recent", "planned"}));
+    EXPECT_EQ(module->postingRules().state().RegisterDateFrom, filter.dateFrom);
+}
+
+// --- reading ----------------------------------------------------------------------------------
+
+TEST_F(RegisterTestBase, MovingThroughTheRegisterNeverReadsTheDatabaseAgain)
+{
+    for (int day = 1; day <= 20; ++day)
+        spend({2024, 1, day}, day, groceries, QStringLiteral("row %1").arg(day));
+    build(RegisterFilter());
+    ASSERT_EQ(reg()->rowCount(), 20);
+    exec("DELETE FROM TRANSACTIONS");
+    reg()->first();
+    for (int i = 0; i < 19; ++i)
+        reg()->next();
+    reg()->moveTo(5);
+    EXPECT_EQ(reg()->rowCount(), 20);
+    EXPECT_EQ(reg()->value("TRRMK").toString(), "row 6");
+}
+
+TEST_F(RegisterTestBase, ABuildReturnsToTheRememberedRow)
+{
+    for (int day = 1; day <= 5; ++day)
+        spend({2024, 1, day}, day, groceries, QStringLiteral("row %1").arg(day));
+    build(RegisterFilter());
+    reg()->moveTo(2); // the scroll handling remembers the row
+    build(RegisterFilter(), {true, false});
+    EXPECT_EQ(reg()->value("TRRMK").toString(), "row 3");
+}

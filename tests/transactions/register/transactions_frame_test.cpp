@@ -1,0 +1,380 @@
+#include "RegisterTestBase.h"
+#include "reference/AccountKind.h"
+#include "shell/NumberFormats.h"
+#include "shell/ui/framework/Messages.h"
+#include "shell/ui/grid/TallicorGrid.h"
+#include "store/dataset/DatasetModel.h"
+#include "tests/shell/ui/framework/UiTestSupport.h"
+#include "transactions/register/CellFilter.h"
+#include "transactions/register/DateWindow.h"
+#include "transactions/register/RegisterOperations.h"
+#include "transactions/register/RegisterRequest.h"
+#include "transactions/register/TransactionsGroup.h"
+#include "transactions/register/ui/PairTitleOverlay.h"
+#include "transactions/register/ui/RegisterGridColumns.h"
+#include "transactions/register/ui/RegisterSection.h"
+#include "transactions/register/ui/TransactionsFrame.h"
+#include "shell/ui/main/MainFormHooks.h"
+#include "shell/ui/main/SectionCatalog.h"
+#include <QLabel>
+#include <QSplitter>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSet>
+#include <QTest>
+
+// The register section on a fresh database, shown offscreen and activated as the main window does.
+class TransactionsFrameTest : public RegisterTestBase
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTestBase::SetUp();
+        Settings& s = Settings::instance();
+        s.transactionsFilterDateFrom = DateWindow::AllIndex;
+        s.showWeekSubtotals = false;
+        s.showMonthSubtotals = false;
+        s.accountGroups = false;
+        s.showCreditCards = true;
+        s.showScheduledTransactions = true;
+        s.showDebit = s.showCredit = s.showBalance = true;
+        host.activeFrame = TTransactionsFrame::FrameId;
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            frame->deactivate();
+            frame.reset();
+        }
+        RegisterRequest::instance().clear();
+        RegisterTestBase::TearDown();
+    }
+
+    void open()
+    {
+        frame = std::make_unique<TTransactionsFrame>();
+        frame->resize(1400, 700);
+        frame->show();
+        frame->activate();
+        QCoreApplication::processEvents();
+    }
+
+    TallicorGrid* grid() const { return frame->registerGrid(); }
+    int column(const char* field) const { return grid()->columnOfField(QLatin1String(field)); }
+    bool shown(const char* field) const { return !grid()->isColumnHidden(column(field)); }
+    QString text(int row, const char* field) const { return grid()->model()->index(row, column(field)).data().toString(); }
+
+    int rowWith(const QString& comment) const
+    {
+        for (int row = 0; row < reg()->rowCount(); ++row) {
+            if (cell(row, "TRRMK").toString() == comment)
+                return row;
+        }
+        return -1;
+    }
+
+    std::string seen() const
+    {
+        QStringList texts;
+        for (const auto& box : boxes.seen)
+            texts << box.text;
+        return texts.join(" | ").toStdString();
+    }
+
+    RecordingShellHost host;
+    MessageBoxAnswerer boxes{QMessageBox::Yes};
+    std::unique_ptr<TTransactionsFrame> frame;
+};
+
+TEST_F(TransactionsFrameTest, ShowsTheRowsWithAccountTitlesFootersAndTheFixedHiddenColumns)
+{
+    exec("UPDATE ACCOUNTS SET ACNAME = '<Blank>' WHERE ACNAME = 'Bank'");
+    addAccount("1", "<Blank>");
+    spend({2024, 3, 5}, 120, groceries, "groceries");
+    earn({2024, 3, 6}, 50, salary, "pay");
+    open();
+    ASSERT_EQ(grid()->model()->rowCount(), 2);
+    EXPECT_EQ(text(0, "TRCAT1"), "Groceries") << cell(0, "TRCAT1").toInt() << " " << module->qCat1Lookup()->rowCount();
+    EXPECT_EQ(text(1, "TRTYPEID"), "Income");
+    for (const char* hidden : {"TRID", "TRORDER", "TRFY", "TRPN", "TRWEEK", "TRTYPE", "TRACCAA"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_TRUE(shown("TRDACC01DEBAA"));
+    EXPECT_TRUE(shown("TRCACC01CREAA"));
+    EXPECT_FALSE(shown("TRDACC04DEBAA")); // no account in slot 4
+    EXPECT_FALSE(shown("TRIACC01DEBAA")); // investments are off
+    PairTitleOverlay* titles = frame->registerColumns()->overlay();
+    EXPECT_EQ(titles->titleOver(column("TRDACC01CREAA")), "Cash");
+    EXPECT_EQ(titles->titleOver(column("TRDACC02DEBAA")), "<Blank>1");
+    EXPECT_EQ(titles->titleOver(column("TRDACC03DEBAA")), "<Blank>2");
+    EXPECT_EQ(grid()->model()->headerData(column("TRDACC01DEBAA"), Qt::Horizontal).toString(), "\n+");
+    EXPECT_EQ(grid()->footerText(column("TRDATE")), "Current");
+    EXPECT_EQ(grid()->footerText(column("TRTYPEID")), "Total");
+    EXPECT_EQ(grid()->footerText(column("TRDACC01CREAA")), NumberFormats::formatAmount(120));
+    EXPECT_TRUE(grid()->footerText(column("TRDACC01DEBAA")).isEmpty());
+    EXPECT_EQ(frame->forecastGrid()->footerText(frame->forecastGrid()->columnOfField("TRTYPEID")), "Forecast");
+    EXPECT_EQ(host.captions.value(0), TTransactionsFrame::FrameId);
+}
+
+TEST_F(TransactionsFrameTest, BalanceCheckBoxesChooseTheBalanceColumnsOfBothGrids)
+{
+    open();
+    const auto balances = [this](TallicorGrid* g) {
+        QSet<QString> out;
+        for (const char* field : {"TRBALDEB", "TRBALCRE", "TRBALANCE", "TRBALREIM", "TRBALPROJ"}) {
+            if (!g->isColumnHidden(g->columnOfField(QLatin1String(field))))
+                out << QLatin1String(field);
+        }
+        return out;
+    };
+    EXPECT_EQ(balances(grid()), (QSet<QString>{"TRBALDEB", "TRBALCRE", "TRBALANCE"}));
+    frame->checkBox("Debit Account Balance")->setChecked(false);
+    frame->checkBox("Credit Card Balance")->setChecked(false);
+    EXPECT_EQ(balances(grid()), QSet<QString>{"TRBALANCE"});
+    EXPECT_EQ(balances(frame->forecastGrid()), QSet<QString>{"TRBALANCE"});
+    EXPECT_FALSE(Settings::instance().showDebit); // the boxes are remembered
+    EXPECT_TRUE(frame->checkBox("Reimbursements Balance")->isHidden()); // reimbursements are not enabled
+}
+
+TEST_F(TransactionsFrameTest, TypingAnUnknownPlaceCreatesItAndTheCellShowsItAtOnce)
+{
+    spend({2024, 3, 5}, 12, groceries, "bread");
+    open();
+    const QModelIndex place = grid()->model()->index(0, column("TRCAT2"));
+    QWidget* editor = grid()->itemDelegate()->createEditor(grid()->viewport(), QStyleOptionViewItem(), place);
+    ASSERT_TRUE(editor);
+    auto* box = qobject_cast<QComboBox*>(editor);
+    ASSERT_TRUE(box && box->isEditable());
+    box->setEditText("Corner Bakery");
+    grid()->itemDelegate()->setModelData(editor, grid()->model(), place);
+    delete editor;
+    module->post(*reg());
+
+    const int nextPlace = brien + 1;
+    EXPECT_EQ(scalar("SELECT TICID FROM TITLES WHERE TITYPE = 'C2' AND TIDSC30 = 'Corner Bakery'").toString(), "X");
+    EXPECT_EQ(scalar("SELECT TIORDER FROM TITLES WHERE TITYPE = 'C2' AND TIDSC30 = 'Corner Bakery'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT TITRUNCATE FROM TITLES WHERE TITYPE = 'C2' AND TIDSC30 = 'Corner Bakery'").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT TIID FROM TITLES WHERE TITYPE = 'C2' AND TIDSC30 = 'Corner Bakery'").toInt(), nextPlace);
+    EXPECT_EQ(scalar("SELECT TRCAT2 FROM TRANSACTIONS WHERE TRRMK = 'bread'").toInt(), nextPlace);
+    EXPECT_EQ(grid()->model()->index(0, column("TRCAT2")).data().toString(), "Corner Bakery");
+}
+
+TEST_F(TransactionsFrameTest, MovingWithinADateAndTheRefusalAtItsEnd)
+{
+    spend({2024, 3, 5}, 1, groceries, "x1");
+    spend({2024, 3, 5}, 2, groceries, "x2");
+    spend({2024, 3, 6}, 3, groceries, "y");
+    open();
+    grid()->setFocus();
+    reg()->moveTo(rowWith("x2"));
+    frame->action("aMoveUp")->trigger();
+    EXPECT_EQ(comments(), (QStringList{"x2", "x1", "y"}));
+    EXPECT_EQ(reg()->value("TRRMK").toString(), "x2");
+    EXPECT_TRUE(boxes.seen.isEmpty()) << seen();
+    reg()->moveTo(rowWith("x1"));
+    frame->action("aMoveDown")->trigger();
+    ASSERT_EQ(boxes.seen.size(), 1) << seen();
+    EXPECT_EQ(boxes.seen.front().text, TextForDrawing(RegisterOperations::SortedByDateMessage));
+    EXPECT_EQ(comments(), (QStringList{"x2", "x1", "y"}));
+}
+
+TEST_F(TransactionsFrameTest, FilterByCellValueOnOtherFollowsTheTypeFilter)
+{
+    earn({2024, 3, 9}, 7, 950, "other income");
+    spend({2024, 3, 9}, 5, 951, "other expense");
+    open();
+    grid()->setFocus();
+    emit grid()->filterChanged(column("TRTYPEID"), "Expense");
+    grid()->setFilterText(column("TRTYPEID"), "Expense");
+    ASSERT_EQ(comments(), QStringList{"other expense"});
+    grid()->setCurrentIndex(grid()->model()->index(0, column("TRCAT1")));
+    frame->action("aFilterByCellValue")->trigger();
+    EXPECT_EQ(grid()->filterText(column("TRCAT1")), "=Other Expenses");
+    EXPECT_EQ(comments(), QStringList{"other expense"});
+    // The status line counts what the filter shows.
+    EXPECT_TRUE(host.status[1].startsWith("Count: 1      Sum = "));
+
+    // A cell of a column that takes no filter says so.
+    grid()->setCurrentIndex(grid()->model()->index(0, column("TRBALANCE")));
+    frame->action("aFilterByCellValue")->trigger();
+    ASSERT_FALSE(boxes.seen.isEmpty());
+    EXPECT_EQ(boxes.seen.back().text, CellFilterDecision::UnsupportedMessage);
+}
+
+TEST_F(TransactionsFrameTest, AFilterTypedWithAnApostropheWorks)
+{
+    spend({2024, 3, 5}, 12, groceries, "bread", brien);
+    spend({2024, 3, 6}, 13, groceries, "eggs", market);
+    open();
+    emit grid()->filterChanged(column("TRCAT2"), "O'Brien");
+    EXPECT_EQ(comments(), QStringList{"bread"});
+    EXPECT_TRUE(frame->action("aToggleFilter")->isChecked());
+    frame->action("aToggleFilter")->trigger(); // off: every row again
+    EXPECT_EQ(comments(), (QStringList{"bread", "eggs"}));
+    EXPECT_TRUE(host.status[1].isEmpty());
+    frame->action("aToggleFilter")->trigger();
+    EXPECT_EQ(comments(), QStringList{"bread"});
+    frame->action("aClearFilter")->trigger();
+    EXPECT_EQ(comments(), (QStringList{"bread", "eggs"}));
+    EXPECT_TRUE(grid()->filterText(column("TRCAT2")).isEmpty());
+    EXPECT_TRUE(boxes.seen.isEmpty()) << seen();
+}
+
+TEST_F(TransactionsFrameTest, DeleteWithEverythingSelectedDeletesWhatTheRegisterShows)
+{
+    Settings::instance().confirmDelete = true; // the question is asked and answered Yes
+    spend({2024, 3, 5}, 12, groceries, "bread");
+    spend({2024, 3, 6}, 13, rent, "rent");
+    add(Row{{2024, 3, 7}, 2, groceries, "forecast", {{"TRDACC01CREAA", 1.0}}, {}, {}, "0"});
+    open();
+    emit grid()->filterChanged(column("TRCAT1"), "Groceries");
+    ASSERT_EQ(comments(), QStringList{"bread"});
+    grid()->setFocus();
+    grid()->selectAll();
+    frame->action("aDeleteTransaction")->trigger();
+    ASSERT_EQ(boxes.seen.size(), 1) << seen();
+    EXPECT_EQ(boxes.seen.front().text, "Are you sure you want to delete selected record(s)?");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRST = '1'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT TRRMK FROM TRANSACTIONS WHERE TRST = '1'").toString(), "rent");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRST = '0'").toInt(), 1);
+    EXPECT_EQ(reg()->rowCount(), 0);
+    EXPECT_FALSE(ProcessState::instance().BulkOperation);
+}
+
+TEST_F(TransactionsFrameTest, SubtotalRowsCannotBeEditedAndTheWeeklyBoxRebuilds)
+{
+    spend({2024, 3, 5}, 12, groceries, "bread");
+    open();
+    frame->checkBox("Weekly Subtotals")->setChecked(true);
+    ASSERT_EQ(comments(), (QStringList{"bread", TransactionsGroup::WeeklyLabel}));
+    EXPECT_TRUE(Settings::instance().showWeekSubtotals);
+    EXPECT_TRUE(frame->action("aWeekSubtotals")->isChecked());
+    grid()->setCurrentIndex(grid()->model()->index(1, column("TRDACC01CREAA")));
+    EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    grid()->setCurrentIndex(grid()->model()->index(0, column("TRDACC01CREAA")));
+    EXPECT_NE(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(TransactionsFrameTest, InsertKeyPutsTheNewRowUnderTheCurrentOne)
+{
+    spend({2024, 3, 5}, 1, groceries, "first");
+    spend({2024, 3, 5}, 2, groceries, "second");
+    spend({2024, 3, 9}, 3, groceries, "later");
+    open();
+    grid()->setFocus();
+    reg()->moveTo(rowWith("first"));
+    QTest::keyClick(grid(), Qt::Key_Insert);
+    ASSERT_EQ(reg()->state(), RecordSet::State::Insert);
+    EXPECT_EQ(reg()->value("TRDATE").toDate(), QDate(2024, 3, 5));
+    reg()->setValue("TRRMK", "inserted");
+    reg()->setValue("TRDACC01CREAA", 4.0);
+    module->post(*reg());
+    QStringList order;
+    DbStatement statement(module->trRead(), "SELECT TRRMK FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE, TRORDER");
+    auto cursor = statement.open();
+    while (cursor->fetch())
+        order << cursor->value(0).toString();
+    EXPECT_EQ(order, (QStringList{"first", "inserted", "second", "later"}));
+}
+
+TEST_F(TransactionsFrameTest, DraggingAnAccountColumnReordersTheAccounts)
+{
+    addAccount("1", "Savings"); // slot 3
+    add(Row{{2024, 3, 5}, 2, groceries, "from savings", {{"TRDACC03CREAA", 7.0}}});
+    open();
+    QHeaderView* header = grid()->horizontalHeader();
+    header->moveSection(header->visualIndex(column("TRDACC03DEBAA")), header->visualIndex(column("TRDACC01DEBAA")));
+    EXPECT_EQ(scalar("SELECT ACNAME FROM ACCOUNTS WHERE ACTYPE = '1' AND ACORDERINGRID = 1").toString(), "Savings");
+    EXPECT_DOUBLE_EQ(scalar("SELECT TRDACC01CREAA FROM TRANSACTIONS WHERE TRRMK = 'from savings'").toDouble(), 7);
+    EXPECT_EQ(frame->registerColumns()->overlay()->titleOver(column("TRDACC01DEBAA")), "Savings");
+    EXPECT_EQ(header->visualIndex(column("TRDACC01DEBAA")), column("TRDACC01DEBAA")); // the layout stays fixed
+    // A fixed column does not move.
+    header->moveSection(header->visualIndex(column("TRDATE")), header->visualIndex(column("TRRMK")));
+    EXPECT_EQ(header->visualIndex(column("TRDATE")), column("TRDATE"));
+}
+
+TEST_F(TransactionsFrameTest, AnAccountDrillDownShowsItsRowsOverAllDatesAndIsRemembered)
+{
+    Settings::instance().transactionsFilterDateFrom = 0; // one month
+    spend({2020, 1, 5}, 1, groceries, "old cash");
+    add(Row{{2020, 1, 6}, 2, groceries, "old card", {{"TRCACC01CREAA", 1.0}}});
+    RegisterRequest::instance().askAccount(AccountKinds::columnPrefix(AccountKind::Credit, 1));
+    open();
+    EXPECT_EQ(comments(), QStringList{"old card"});
+    EXPECT_TRUE(frame->openedWithFilter());
+    frame->action("aClearFilter")->trigger();
+    EXPECT_TRUE(comments().isEmpty()); // back to the last month
+    frame->deactivate();
+    EXPECT_EQ(Settings::instance().transactionsFilterDateFrom, 0);
+    EXPECT_FALSE(reg()->isActive());
+    frame.reset();
+}
+
+TEST_F(TransactionsFrameTest, TypeAndBudgetCellsOfferTheirListsAndNewBudgetNames)
+{
+    Settings::instance().allowNewBudgetCategories = true;
+    spend({2024, 3, 5}, 12, groceries, "bread");
+    open();
+    QAbstractItemDelegate* delegate = grid()->itemDelegate();
+    const auto choose = [&](const char* field, const QString& name, QStringList* offered) {
+        const QModelIndex cell = grid()->model()->index(0, column(field));
+        QWidget* editor = delegate->createEditor(grid()->viewport(), QStyleOptionViewItem(), cell);
+        auto* box = qobject_cast<QComboBox*>(editor);
+        ASSERT_TRUE(box);
+        for (int i = 0; offered && i < box->count(); ++i)
+            *offered << box->itemText(i);
+        if (box->isEditable())
+            box->setEditText(name);
+        else
+            box->setCurrentIndex(box->findText(name));
+        delegate->setModelData(editor, grid()->model(), cell);
+        delete editor;
+    };
+    QStringList types;
+    choose("TRTYPEID", "Transfer", &types);
+    EXPECT_TRUE(types.contains("Income"));
+    EXPECT_FALSE(types.contains("Reimbursable")); // reimbursements are not enabled
+    EXPECT_FALSE(types.contains("Period Balance"));
+    EXPECT_EQ(reg()->value("TRCAT1").toInt(), 990); // a transfer's budget category
+    choose("TRTYPEID", "Expense", nullptr);
+    choose("TRCAT1", "Pets", nullptr);
+    module->post(*reg());
+    const int pets = scalar("SELECT TIID FROM TITLES WHERE TITYPE = 'C1' AND TIDSC30 = 'Pets'").toInt();
+    ASSERT_GT(pets, 0);
+    EXPECT_EQ(scalar("SELECT TICID FROM TITLES WHERE TITYPE = 'C1' AND TIID = :id", {{"id", pets}}).toString(), "2");
+    EXPECT_EQ(scalar("SELECT TRCAT1 FROM TRANSACTIONS WHERE TRRMK = 'bread'").toInt(), pets);
+    EXPECT_EQ(text(0, "TRCAT1"), "Pets");
+    EXPECT_TRUE(boxes.seen.isEmpty()) << seen();
+}
+
+TEST_F(TransactionsFrameTest, WithoutAccountsThePromptTakesThePlaceOfTheGrids)
+{
+    exec("DELETE FROM ACCOUNTS");
+    open();
+    EXPECT_FALSE(frame->splitter()->isVisible());
+    addAccount("1", "Cash");
+    frame->deactivate();
+    frame->activate();
+    EXPECT_TRUE(frame->splitter()->isVisible());
+    EXPECT_FALSE(frame->setupPrompt()->isVisible());
+}
+
+TEST_F(TransactionsFrameTest, TheSectionPlugsItsFrameAndCommandsIntoTheMainWindow)
+{
+    MainFormHooks hooks;
+    RegisterSection::install(hooks);
+    std::unique_ptr<TChildFrame> created(SectionCatalog::create(TTransactionsFrame::FrameId, nullptr));
+    EXPECT_NE(qobject_cast<TTransactionsFrame*>(created.get()), nullptr);
+    EXPECT_EQ(RegisterSection::frame(), created.get());
+    EXPECT_EQ(created->objectName(), "TransactionsFrame");
+    EXPECT_TRUE(hooks.showCategories && hooks.categoriesAccepted && hooks.reapplySection.contains(8));
+    // A request of another section is dropped by the transactions command.
+    RegisterRequest::instance().askAccount("TRDACC01");
+    hooks.clearTransactionFilters();
+    EXPECT_FALSE(RegisterRequest::instance().pending);
+    EXPECT_FALSE(hooks.transactionsOpenedWithFilter());
+    SectionCatalog::setFactory(TTransactionsFrame::FrameId, nullptr);
+}

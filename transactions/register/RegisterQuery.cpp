@@ -1,0 +1,186 @@
+#include "transactions/register/RegisterQuery.h"
+
+#include "reference/AccountKind.h"
+#include "shell/AppPaths.h"
+#include "shell/Settings.h"
+#include "store/DataModule.h"
+#include "store/SharedQueries.h"
+#include "store/dataset/Dataset.h"
+#include "transactions/PostingRules.h"
+#include "transactions/TransactionStatements.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFile>
+
+namespace {
+
+namespace Line = TransactionStatements::RegisterLine;
+
+void setValues(Dataset& records, const QVariantMap& values)
+{
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        records.setParam(it.key(), it.value());
+}
+
+void replaceOrRestore(Dataset& records, int line, const QString& text)
+{
+    if (text.isEmpty())
+        records.restoreLine(line);
+    else
+        records.replaceLine(line, text);
+}
+
+// Leaves the register ready to be closed: an untouched new row goes, a changed row is stored.
+void finishEditing(Tdm& module, Dataset& records)
+{
+    if (!records.isEditing())
+        return;
+    if (records.state() == RecordSet::State::Insert && module.postingRules().discardUntouchedInsert(records, false))
+        return;
+    module.post(records);
+}
+
+bool locateFirst(Dataset& records, const std::initializer_list<std::pair<QStringList, QVariantList>>& keys)
+{
+    for (const auto& [fields, values] : keys) {
+        if (records.locate(fields, values))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<Dataset*> RegisterQuery::filterLists() const
+{
+    return {module_.qIncExpFilter(), module_.qCatFilter1(), module_.qCatFilter2(), module_.qCatFilter3(),
+            module_.qRMKFilter()};
+}
+
+FilterColumn RegisterQuery::ownColumn(int listIndex)
+{
+    static const FilterColumn columns[] = {FilterColumn::Type, FilterColumn::Budget, FilterColumn::Place,
+                                           FilterColumn::Purpose, FilterColumn::Comment};
+    return columns[std::clamp(listIndex, 0, 4)];
+}
+
+void RegisterQuery::rewrite(const RegisterFilter& filter, const SubtotalChoice& subtotals)
+{
+    Dataset& records = *module_.qTransactions();
+    const ConditionLines lines = filter.conditions();
+    records.restoreAllLines();
+    replaceOrRestore(records, Line::GridFilter, lines.gridFilter);
+    replaceOrRestore(records, Line::DrillDown, lines.drillDown);
+    replaceOrRestore(records, Line::NonZeroFilter, lines.nonZero);
+    if (subtotals.any()) {
+        records.replaceLine(Line::LastColumn,
+                            records.lineText(Line::LastColumn) + TransactionsGroup::transactionSortColumns(subtotals));
+        records.replaceLine(Line::SubtotalHalf, TransactionsGroup::subtotalHalf(subtotals, lines.joined()));
+        records.replaceLine(Line::OrderBy, TransactionsGroup::orderBy());
+    }
+    setValues(records, lines.values);
+
+    const QList<Dataset*> lists = filterLists();
+    for (int i = 0; i < lists.size(); ++i) {
+        Dataset* list = lists[i];
+        if (!list)
+            continue;
+        const ConditionLines own = filter.conditions(ownColumn(i));
+        replaceOrRestore(*list, SharedQueries::FilterConditionLine, own.joined());
+        setValues(*list, own.values);
+    }
+    module_.postingRules().setRegisterDateWindow(filter.dateFrom, filter.dateThru);
+}
+
+void RegisterQuery::build(const RegisterFilter& filter, const SubtotalChoice& subtotals)
+{
+    Dataset& records = *module_.qTransactions();
+    for (Dataset* list : filterLists()) {
+        if (list)
+            list->close();
+    }
+    finishEditing(module_, records);
+    records.close();
+    rewrite(filter, subtotals);
+    if (Settings::instance().debugging)
+        writeDebugTexts();
+
+    PostingState& state = module_.postingRules().state();
+    {
+        FlagScope refreshing(state.RefreshingGrid);
+        records.disableControls();
+        try {
+            records.open();
+            markReadOnlyFields(records);
+            restorePosition(records);
+        } catch (...) {
+            records.enableControls();
+            throw;
+        }
+        records.enableControls();
+    }
+    for (Dataset* list : filterLists()) {
+        if (list)
+            list->open();
+    }
+    if (records.afterScroll && !records.isEmpty())
+        records.afterScroll(records);
+}
+
+bool RegisterQuery::isEditableField(const QString& field)
+{
+    static const QStringList editable{QStringLiteral("TRDATE"), QStringLiteral("TRTYPEID"), QStringLiteral("TRCAT1"),
+                                      QStringLiteral("TRCAT2"), QStringLiteral("TRCAT3"), QStringLiteral("TRRMK"),
+                                      QStringLiteral("TRHIGHLIGHT")};
+    return editable.contains(field) || AccountKinds::isAmountColumn(field);
+}
+
+void RegisterQuery::markReadOnlyFields(Dataset& records)
+{
+    for (const FieldDef& def : records.fields())
+        records.field(def.name).readOnly = !isEditableField(def.name);
+}
+
+void RegisterQuery::restorePosition(Dataset& records) const
+{
+    if (records.isEmpty())
+        return;
+    const RememberedRow& row = module_.postingRules().state().registerRow;
+    const QString TRID = QStringLiteral("TRID"), TRDATE = QStringLiteral("TRDATE"), TRORDER = QStringLiteral("TRORDER"),
+                  TRFY = QStringLiteral("TRFY"), TRWEEK = QStringLiteral("TRWEEK"), TRPN = QStringLiteral("TRPN"),
+                  TRTYPE = QStringLiteral("TRTYPE"), TRCAT1 = QStringLiteral("TRCAT1");
+    bool found = false;
+    if (row.trid != 0) {
+        found = locateFirst(records, {{{TRID}, {row.trid}},
+                                      {{TRDATE, TRORDER}, {row.date, row.order}},
+                                      {{TRDATE}, {row.date}},
+                                      {{TRFY, TRWEEK}, {row.fiscalYear, row.week}},
+                                      {{TRFY, TRPN}, {row.fiscalYear, row.period}},
+                                      {{TRFY}, {row.fiscalYear}}});
+    } else {
+        found = locateFirst(records, {{{TRTYPE, TRFY, TRWEEK, TRCAT1}, {row.type, row.fiscalYear, row.week, row.category1}},
+                                      {{TRTYPE, TRFY, TRWEEK}, {row.type, row.fiscalYear, row.week}},
+                                      {{TRFY, TRWEEK}, {row.fiscalYear, row.week}},
+                                      {{TRFY}, {row.fiscalYear}}});
+    }
+    if (!found)
+        records.last();
+}
+
+void RegisterQuery::writeDebugTexts() const
+{
+    const QString folder = AppPaths::instance().debugFolder;
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    const std::pair<const char*, Dataset*> texts[] = {{"1TR1.sql", module_.qTransactions()},
+                                                      {"1IncExpFilter.sql", module_.qIncExpFilter()},
+                                                      {"1CatFilter1.sql", module_.qCatFilter1()}};
+    for (const auto& [name, records] : texts) {
+        if (!records)
+            continue;
+        QFile file(QDir(folder).filePath(QLatin1String(name)));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(records->selectSql().toUtf8());
+    }
+}

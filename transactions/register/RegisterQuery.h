@@ -1,0 +1,47 @@
+#pragma once
+#include "transactions/register/RegisterFilter.h"
+#include "transactions/register/TransactionsGroup.h"
+
+#include <QList>
+
+class Dataset;
+class Tdm;
+
+// BuildRegisterQuery: puts the register's conditions into qTransactions and its five filter lists
+// and opens them. The select texts keep their layout; the condition, subtotal and order lines are
+// replaced (never appended) on every build, and every value goes in as a bound parameter. Each
+// filter list receives every condition except the one on its own column.
+class RegisterQuery
+{
+public:
+    explicit RegisterQuery(Tdm& module) : module_(module) {}
+
+    // The whole build: closes the datasets, rewrites them, sets the date window, opens the register
+    // (re-reading is not a scroll: the remembered place is kept) and the filter lists, and puts the
+    // cursor back on the remembered row. Raises ColumnFilterError for a filter value that cannot be
+    // read; the datasets then stay closed.
+    void build(const RegisterFilter& filter, const SubtotalChoice& subtotals);
+
+    // Only the rewriting: statement lines and parameter values (the datasets stay as they are).
+    void rewrite(const RegisterFilter& filter, const SubtotalChoice& subtotals);
+
+    // qIncExpFilter, qCatFilter1, qCatFilter2, qCatFilter3, qRMKFilter.
+    QList<Dataset*> filterLists() const;
+    // The column whose filter a list leaves out.
+    static FilterColumn ownColumn(int listIndex);
+
+    // The fields of the register the grid may write: the date, type, categories, comment,
+    // highlight and the amounts. Everything else is read only (balances, keys, sort columns).
+    static bool isEditableField(const QString& field);
+    // Applies isEditableField to the register's fields (after every open).
+    static void markReadOnlyFields(Dataset& records);
+
+    // Puts the register's cursor on the remembered row, or the nearest by successively coarser
+    // keys; the last row when none matches.
+    void restorePosition(Dataset& records) const;
+
+private:
+    void writeDebugTexts() const;
+
+    Tdm& module_;
+};

@@ -1,0 +1,85 @@
+#include "transactions/register/RegisterTotals.h"
+
+#include "reference/AccountKind.h"
+#include "store/DataModule.h"
+#include "store/db/DbStatement.h"
+#include "store/db/DbTransaction.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace RegisterTotals {
+
+namespace {
+
+// Below this a net amount is nothing (what is left of adding decimal fractions).
+constexpr double Nothing = 0.0005;
+
+QString statement(bool withForecast)
+{
+    QStringList sums;
+    for (const QString& column : AccountKinds::allAmountColumns())
+        sums << QStringLiteral("COALESCE(SUM(%1), 0)").arg(column);
+    sums << QStringLiteral("COALESCE(SUM(TRDACCAA), 0)") << QStringLiteral("COALESCE(SUM(TRCACCAA), 0)")
+         << QStringLiteral("COALESCE(SUM(TRIACCAA), 0)")
+         << QStringLiteral("-COALESCE(SUM(IIF(TRTYPE = 'R', COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0), 0)), 0)")
+         << QStringLiteral("-COALESCE(SUM(IIF(TRTYPE = 'S', COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0), 0)), 0)");
+    return QStringLiteral("SELECT %1\nFROM TRANSACTIONS\nWHERE %2")
+        .arg(sums.join(QStringLiteral(",\n  ")),
+             withForecast ? QStringLiteral("TRST IN ('0', '1')") : QStringLiteral("TRST = '1'"));
+}
+
+} // namespace
+
+GrandTotals read(Tdm& module, bool withForecast)
+{
+    GrandTotals totals;
+    DbStatement query(module.trRead(), statement(withForecast));
+    auto cursor = query.open();
+    if (!cursor->fetch())
+        return totals;
+    const QStringList& columns = AccountKinds::allAmountColumns();
+    int i = 0;
+    for (; i < columns.size(); ++i)
+        totals.amounts.insert(columns[i], cursor->value(i).toDouble());
+    totals.debit = cursor->value(i++).toDouble();
+    totals.credit = cursor->value(i++).toDouble();
+    totals.investment = cursor->value(i++).toDouble();
+    totals.reimbursements = cursor->value(i++).toDouble();
+    totals.special = cursor->value(i).toDouble();
+    return totals;
+}
+
+QHash<QString, double> footerValues(const GrandTotals& totals)
+{
+    QHash<QString, double> footers;
+    for (AccountKind kind : {AccountKind::Debit, AccountKind::Credit, AccountKind::Investment}) {
+        for (int slot = 1; slot <= AccountKinds::SlotCount; ++slot) {
+            const QString left = AccountKinds::debitColumn(kind, slot);
+            const QString right = AccountKinds::creditColumn(kind, slot);
+            const double net = totals.amounts.value(left) - totals.amounts.value(right);
+            if (net > Nothing)
+                footers.insert(left, net);
+            else if (net < -Nothing)
+                footers.insert(right, -net);
+        }
+    }
+    const double d = totals.debit, c = totals.credit, i = totals.investment;
+    const double reim = totals.reimbursements, spec = totals.special;
+    footers.insert(QStringLiteral("TRBALDEB"), d);
+    footers.insert(QStringLiteral("TRBALCRE"), c);
+    footers.insert(QStringLiteral("TRBALANCE"), d + c);
+    footers.insert(QStringLiteral("TRBALREIM"), reim);
+    footers.insert(QStringLiteral("TRBALSPEC"), spec);
+    footers.insert(QStringLiteral("TRBALPROJREIM"), d + c + reim);
+    footers.insert(QStringLiteral("TRBALPROJSPEC"), d + c + spec);
+    footers.insert(QStringLiteral("TRBALPROJ"), d + c + reim + spec);
+    footers.insert(QStringLiteral("TRBALINV"), i);
+    footers.insert(QStringLiteral("TRBALTOTAL"), d + c + i);
+    footers.insert(QStringLiteral("TRBALPROJREIMINV"), d + c + reim + i);
+    footers.insert(QStringLiteral("TRBALPROJSPECINV"), d + c + spec + i);
+    footers.insert(QStringLiteral("TRBALPROJINV"), d + c + reim + spec + i);
+    return footers;
+}
+
+} // namespace RegisterTotals

@@ -1,0 +1,29 @@
+#pragma once
+#include <QHash>
+#include <QString>
+
+class Tdm;
+
+// The grand totals under the register (qTransGrandTotals: every actual row, no date window) and
+// under the forecast (qFutureTransGrandTotals: actual and forecast rows together, the projected
+// position), one aggregate query each.
+struct GrandTotals
+{
+    QHash<QString, double> amounts; // every amount column's sum
+    double debit = 0;               // TRDAA: net of the debit accounts
+    double credit = 0;              // TRCAA
+    double investment = 0;          // TRIAA
+    double reimbursements = 0;      // REIM: minus the net of rows of type letter "R"
+    double special = 0;             // SPEC: the same for "S"
+};
+
+namespace RegisterTotals {
+
+GrandTotals read(Tdm& module, bool withForecast);
+
+// What each footer shows: for an account pair its net amount under the left column when positive,
+// as a positive number under the right column when negative, nothing when 0; for the balance
+// columns their total. Columns without a footer value are absent.
+QHash<QString, double> footerValues(const GrandTotals& totals);
+
+} // namespace RegisterTotals

@@ -1,0 +1,708 @@
+#include "transactions/register/ui/TransactionsFrame.h"
+
+#include "shell/ParamList.h"
+#include "shell/ProcessState.h"
+#include "shell/Settings.h"
+#include "shell/ui/ShellHost.h"
+#include "shell/ui/framework/FrameworkHooks.h"
+#include "shell/ui/framework/Messages.h"
+#include "shell/ui/framework/WaitCursor.h"
+#include "shell/ui/grid/GridCellText.h"
+#include "shell/ui/grid/GridCommands.h"
+#include "shell/ui/grid/GridExport.h"
+#include "shell/ui/grid/GridFilterHeader.h"
+#include "shell/ui/grid/TallicorGrid.h"
+#include "store/DataModule.h"
+#include "store/dataset/Dataset.h"
+#include "store/dataset/DatasetModel.h"
+#include "transactions/BalanceRecalculation.h"
+#include "transactions/PostingRules.h"
+#include "transactions/register/AccountColumns.h"
+#include "transactions/register/ColumnFilter.h"
+#include "transactions/register/DateWindow.h"
+#include "transactions/register/RegisterColumns.h"
+#include "transactions/register/RegisterLookups.h"
+#include "transactions/register/RegisterQuery.h"
+#include "transactions/register/RegisterRequest.h"
+#include "transactions/register/RegisterTotals.h"
+#include "transactions/register/ui/BottomBarCaptions.h"
+#include "transactions/register/ui/RegisterDelegate.h"
+#include "transactions/register/ui/RegisterGridColumns.h"
+#include "transactions/register/ui/RegisterGridEvents.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace BottomBar;
+
+namespace {
+
+const QString RecalcHint = QStringLiteral(
+    "Uncheck this checkbox to speed up spreadsheet editing. Especially when you are editing transactions in the past. "
+    "Turn it back on after you are done.");
+
+std::optional<FilterColumn> filterColumnOf(const QString& field)
+{
+    static const QHash<QString, FilterColumn> columns{
+        {QStringLiteral("TRTYPEID"), FilterColumn::Type},   {QStringLiteral("TRDATE"), FilterColumn::Date},
+        {QStringLiteral("TRCAT1"), FilterColumn::Budget},   {QStringLiteral("TRCAT2"), FilterColumn::Place},
+        {QStringLiteral("TRCAT3"), FilterColumn::Purpose},  {QStringLiteral("TRRMK"), FilterColumn::Comment}};
+    const auto it = columns.constFind(field);
+    return it == columns.constEnd() ? std::nullopt : std::optional<FilterColumn>(*it);
+}
+
+QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget)
+{
+    return QIcon::fromTheme(QLatin1String(name), widget->style()->standardIcon(fallback));
+}
+
+} // namespace
+
+std::function<void(const QList<int>&)>& TTransactionsFrame::forecastActivation()
+{
+    static std::function<void(const QList<int>&)> activation;
+    return activation;
+}
+
+TTransactionsFrame::TTransactionsFrame(QWidget* parent) : TChildFrame(FrameId, parent)
+{
+    setObjectName(QStringLiteral("TransactionsFrame"));
+    buildActions();
+    buildWidgets();
+    buildBottomBar();
+}
+
+TTransactionsFrame::~TTransactionsFrame() = default;
+
+// --- widgets ------------------------------------------------------------------------------------
+
+QAction* TTransactionsFrame::makeAction(const char* name, const QString& caption, const QKeySequence& shortcut)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    addAction(a);
+    actions_.insert(QLatin1String(name), a);
+    return a;
+}
+
+void TTransactionsFrame::buildActions()
+{
+    const auto run = [this](QAction* a, auto method) {
+        connect(a, &QAction::triggered, this, [this, method] { TallicorGrid::runGuarded([&] { (this->*method)(); }); });
+    };
+    QAction* add = makeAction("aNewTransaction", QStringLiteral("Add Transaction"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    add->setIcon(themeIcon("list-add", QStyle::SP_FileDialogNewFolder, this));
+    run(add, &TTransactionsFrame::addTransaction);
+    QAction* edit = makeAction("aEditTransaction", QStringLiteral("Edit Transaction"));
+    edit->setIcon(themeIcon("document-edit", QStyle::SP_FileDialogDetailedView, this));
+    run(edit, &TTransactionsFrame::editTransaction);
+    QAction* remove = makeAction("aDeleteTransaction", QStringLiteral("Delete Transaction"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    remove->setIcon(themeIcon("list-remove", QStyle::SP_TrashIcon, this));
+    run(remove, &TTransactionsFrame::deleteTransaction);
+    QAction* up = makeAction("aMoveUp", QStringLiteral("Move Transaction Up"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    up->setData(1);
+    up->setIcon(themeIcon("go-up", QStyle::SP_ArrowUp, this));
+    connect(up, &QAction::triggered, this, [this] { TallicorGrid::runGuarded([&] { moveTransaction(true); }); });
+    QAction* down = makeAction("aMoveDown", QStringLiteral("Move Transaction Down"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    down->setData(0);
+    down->setIcon(themeIcon("go-down", QStyle::SP_ArrowDown, this));
+    connect(down, &QAction::triggered, this, [this] { TallicorGrid::runGuarded([&] { moveTransaction(false); }); });
+
+    QAction* weekly = makeAction("aWeekSubtotals", QLatin1String(WeeklySubtotals));
+    weekly->setCheckable(true);
+    QAction* monthly = makeAction("aMonthSubtotals", QLatin1String(MonthlySubtotals));
+    monthly->setCheckable(true);
+
+    QAction* cut = makeAction("aCut", QStringLiteral("Cut"));
+    connect(cut, &QAction::triggered, this, [] { TallicorGrid::runGuarded([] { CutFromGrid(); }); });
+    QAction* copy = makeAction("aCopy", QStringLiteral("Copy"));
+    connect(copy, &QAction::triggered, this, [] { TallicorGrid::runGuarded([] { CopyFromGrid(); }); });
+    QAction* paste = makeAction("aPaste", QStringLiteral("Paste"));
+    connect(paste, &QAction::triggered, this, [] { PasteIntoGrid(); });
+    QAction* all = makeAction("aSelectAll", QStringLiteral("Select All"));
+    connect(all, &QAction::triggered, this, [] { SelectAllInGrid(); });
+    QAction* import = makeAction("aImport", QStringLiteral("Import Transactions"));
+    connect(import, &QAction::triggered, this, [] { TallicorGrid::runGuarded([] { ImportTextIntoGrid(); }); });
+    QAction* save = makeAction("aExport", QStringLiteral("Save As"));
+    connect(save, &QAction::triggered, this, [] { TallicorGrid::runGuarded([] { ExportGridWithDialog(); }); });
+
+    QAction* activateForecast = makeAction("aActivateFuture", QStringLiteral("Activate Selected Upcoming Transactions"));
+    run(activateForecast, &TTransactionsFrame::activateSelectedForecasts);
+    QAction* toggle = makeAction("aToggleFilter", QStringLiteral("Toggle Filter"));
+    toggle->setCheckable(true);
+    toggle->setIcon(themeIcon("view-filter", QStyle::SP_FileDialogContentsView, this));
+    connect(toggle, &QAction::triggered, this, [this] { TallicorGrid::runGuarded([&] { toggleFilter(); }); });
+    QAction* clear = makeAction("aClearFilter", QStringLiteral("Clear Filter"));
+    clear->setIcon(themeIcon("edit-clear", QStyle::SP_DialogResetButton, this));
+    run(clear, &TTransactionsFrame::clearFilter);
+    QAction* byCell = makeAction("aFilterByCellValue", QStringLiteral("Filter by Cell Value"));
+    byCell->setToolTip(QStringLiteral("Filter by Cell Value / Non-Zero Transactions"));
+    byCell->setIcon(themeIcon("edit-find", QStyle::SP_FileDialogListView, this));
+    run(byCell, &TTransactionsFrame::filterByCellValue);
+    QAction* highlight = makeAction("aHighlight", QStringLiteral("Highlight / Unhighlight Transactions"));
+    highlight->setToolTip(
+        QStringLiteral("Highlight / Unhighlight Transactions (Double-click Transaction in the grid)"));
+    highlight->setIcon(themeIcon("format-text-bold", QStyle::SP_DialogApplyButton, this));
+    run(highlight, &TTransactionsFrame::highlightSelection);
+    for (const char* name : {"aShowSpecial", "aShowReimbursements", "aShowSeparateDebCre", "aShowProjected"}) {
+        static const QHash<QString, QString> captions{{"aShowSpecial", "Special Balance"},
+                                                      {"aShowReimbursements", "Reimbursements Balance"},
+                                                      {"aShowSeparateDebCre", "Separate Debit Credit Balance"},
+                                                      {"aShowProjected", "Projected Balance"}};
+        makeAction(name, captions.value(QLatin1String(name)))->setCheckable(true);
+    }
+}
+
+void TTransactionsFrame::buildWidgets()
+{
+    // Toolbar: the date window, automatic recalculation, the account group, the commands.
+    auto* showLast = new QLabel(QStringLiteral("Show Last:"), topStrip());
+    cbDateFrom_ = new QComboBox(topStrip());
+    cbDateFrom_->setObjectName(QStringLiteral("cbDateFrom"));
+    cbDateFrom_->addItems(DateWindow::choices());
+    cbDateFrom_->setFocusPolicy(Qt::ClickFocus);
+    chRecalcBalances_ = new QCheckBox(QStringLiteral("Auto-Recalculate Formulas"), topStrip());
+    chRecalcBalances_->setObjectName(QStringLiteral("chRecalcBalances"));
+    chRecalcBalances_->setToolTip(RecalcHint);
+    chRecalcBalances_->setFocusPolicy(Qt::NoFocus);
+    eTimerInterval_ = new QLineEdit(QStringLiteral("5"), topStrip());
+    eTimerInterval_->setObjectName(QStringLiteral("eTimerInterval"));
+    eTimerInterval_->setFixedWidth(32);
+    eTimerInterval_->setValidator(new QIntValidator(1, 999, eTimerInterval_));
+    lAccountGroup_ = new QLabel(QStringLiteral("Account Group:"), topStrip());
+    cbAccountGroups_ = new QComboBox(topStrip());
+    cbAccountGroups_->setObjectName(QStringLiteral("cbAccountGroups"));
+    cbAccountGroups_->setFocusPolicy(Qt::ClickFocus);
+    cbAccountGroups_->setMinimumContentsLength(12);
+
+    for (const char* name : {"aNewTransaction", "aDeleteTransaction", "aMoveUp", "aMoveDown", "aToggleFilter",
+                             "aClearFilter", "aFilterByCellValue", "aHighlight"})
+        addCommandButton(action(QLatin1String(name)));
+    commandLayout()->addSpacing(12);
+    commandLayout()->addWidget(showLast);
+    commandLayout()->addWidget(cbDateFrom_);
+    commandLayout()->addSpacing(12);
+    commandLayout()->addWidget(chRecalcBalances_);
+    commandLayout()->addWidget(eTimerInterval_);
+    commandLayout()->addSpacing(12);
+    commandLayout()->addWidget(lAccountGroup_);
+    commandLayout()->addWidget(cbAccountGroups_);
+
+    // Body: the register above, the forecast below, split.
+    auto* bodyLayout = new QVBoxLayout(body());
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    splMain_ = new QSplitter(Qt::Vertical, body());
+    splMain_->setObjectName(QStringLiteral("splMain"));
+    splMain_->setChildrenCollapsible(false);
+    grTrans_ = new TallicorGrid(splMain_);
+    grTrans_->setObjectName(QStringLiteral("grTrans"));
+    grTrans_->setProperty("tag", 1);
+
+    pFutureTrans_ = new QWidget(splMain_);
+    pFutureTrans_->setObjectName(QStringLiteral("pFutureTrans"));
+    auto* forecastLayout = new QVBoxLayout(pFutureTrans_);
+    forecastLayout->setContentsMargins(0, 0, 0, 0);
+    forecastLayout->setSpacing(0);
+    auto* heading = new QHBoxLayout;
+    heading->setContentsMargins(0, 2, 4, 2);
+    auto* title = new QLabel(QStringLiteral("     Transaction Forecast:"), pFutureTrans_);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    bActivate_ = new QPushButton(QStringLiteral("Activate Selected Transactions"), pFutureTrans_);
+    bActivate_->setObjectName(QStringLiteral("bActivate"));
+    bActivate_->setFocusPolicy(Qt::NoFocus);
+    connect(bActivate_, &QPushButton::clicked, action(QStringLiteral("aActivateFuture")), &QAction::trigger);
+    heading->addWidget(title);
+    heading->addStretch(1);
+    heading->addWidget(bActivate_);
+    forecastLayout->addLayout(heading);
+    grFutureTrans_ = new TallicorGrid(pFutureTrans_);
+    grFutureTrans_->setObjectName(QStringLiteral("grFutureTrans"));
+    grFutureTrans_->setProperty("tag", 2);
+    forecastLayout->addWidget(grFutureTrans_, 1);
+    splMain_->addWidget(grTrans_);
+    splMain_->addWidget(pFutureTrans_);
+    splMain_->setStretchFactor(0, 1);
+    splMain_->setStretchFactor(1, 0);
+    bodyLayout->addWidget(splMain_, 1);
+
+    imgSetupAccounts_ = new QLabel(
+        QStringLiteral("Set up your bank accounts and credit cards first:\nSetup \u2192 Accounts"), body());
+    imgSetupAccounts_->setObjectName(QStringLiteral("imgSetupAccounts"));
+    imgSetupAccounts_->setAlignment(Qt::AlignCenter);
+    QFont big = imgSetupAccounts_->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    imgSetupAccounts_->setFont(big);
+    imgSetupAccounts_->hide();
+    bodyLayout->addWidget(imgSetupAccounts_, 1);
+    tiBlink_ = new QTimer(this);
+    tiBlink_->setInterval(500);
+    connect(tiBlink_, &QTimer::timeout, this, [this] {
+        ++blinkTicks_;
+        if (blinkTicks_ == 1)
+            imgSetupAccounts_->show();
+        else if (blinkTicks_ >= 8)
+            imgSetupAccounts_->setVisible(!imgSetupAccounts_->isVisible());
+    });
+
+    for (TallicorGrid* grid : {grTrans_, grFutureTrans_}) {
+        grid->setSharedKeyHandling(true);
+        grid->setShowsSelectionSum(true);
+        grid->setAppendAllowed(false); // Down on the last row goes through the posting rules' AppendAtEnd
+        grid->setDeleteCommand(action(QStringLiteral("aDeleteTransaction")));
+        grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 5);
+        grid->verticalHeader()->setMinimumSectionSize(grid->fontMetrics().height() + 2);
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Both grids' columns line up, so the row numbers take the same room in both.
+        grid->verticalHeader()->setFixedWidth(grid->fontMetrics().horizontalAdvance(QStringLiteral("888888")) + 8);
+        grid->setWordWrap(false);
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    grTrans_->setFilterRowVisible(true);
+    connect(grTrans_, &TallicorGrid::filterChanged, this, &TTransactionsFrame::onFilterEdited);
+    for (const char* name : {"aFilterByCellValue", "aNewTransaction", "aEditTransaction", "aDeleteTransaction",
+                             "aCopy", "aPaste", "aSelectAll", "aExport", "aMoveUp", "aMoveDown"}) {
+        grTrans_->addAction(action(QLatin1String(name)));
+        grFutureTrans_->addAction(action(QLatin1String(name)));
+    }
+    // Activating forecasts is offered where they are: not in the register's menu.
+    grFutureTrans_->addAction(action(QStringLiteral("aActivateFuture")));
+
+    connect(cbDateFrom_, &QComboBox::currentIndexChanged, this, &TTransactionsFrame::onDateWindowChanged);
+    connect(cbAccountGroups_, &QComboBox::currentIndexChanged, this, &TTransactionsFrame::onAccountGroupChanged);
+    connect(chRecalcBalances_, &QCheckBox::toggled, this, &TTransactionsFrame::onAutoRecalcToggled);
+}
+
+void TTransactionsFrame::buildBottomBar()
+{
+    const char* const boxes[] = {WeeklySubtotals, MonthlySubtotals, ProjectedBalance, SpecialBalance,
+                                 ReimbursementsBalance, DebitBalance, CreditBalance, ActualBalance,
+                                 InvestmentsBalance, TotalBalance, TotalProjectedBalance};
+    for (const char* caption : boxes) {
+        auto* box = new QCheckBox(QLatin1String(caption), bottomStrip());
+        box->setFocusPolicy(Qt::NoFocus);
+        checkBoxes_.insert(QLatin1String(caption), box);
+        bottomLayout()->addWidget(box);
+    }
+    bottomLayout()->addStretch(1);
+    checkBoxes_.value(QLatin1String(WeeklySubtotals))->setObjectName(QStringLiteral("chSubtotalsWeek"));
+    checkBoxes_.value(QLatin1String(MonthlySubtotals))->setObjectName(QStringLiteral("chSubtotalsMonth"));
+    // The subtotal boxes and their actions are one switch each.
+    const std::pair<const char*, const char*> bound[] = {{WeeklySubtotals, "aWeekSubtotals"},
+                                                         {MonthlySubtotals, "aMonthSubtotals"}};
+    for (const auto& [caption, name] : bound) {
+        QCheckBox* box = checkBox(QLatin1String(caption));
+        QAction* a = action(QLatin1String(name));
+        connect(box, &QCheckBox::toggled, a, &QAction::setChecked);
+        connect(a, &QAction::toggled, box, &QCheckBox::setChecked);
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (!settingUp_)
+                TallicorGrid::runGuarded([&] { onSubtotalsChanged(); });
+        });
+    }
+    for (const char* caption : {ProjectedBalance, SpecialBalance, ReimbursementsBalance, DebitBalance, CreditBalance,
+                                ActualBalance, InvestmentsBalance, TotalBalance, TotalProjectedBalance}) {
+        connect(checkBox(QLatin1String(caption)), &QCheckBox::toggled, this, [this] {
+            if (settingUp_)
+                return;
+            storeBalanceChoice();
+            applyBalanceColumns();
+        });
+    }
+}
+
+QAction* TTransactionsFrame::action(const QString& name) const
+{
+    return actions_.value(name);
+}
+
+QCheckBox* TTransactionsFrame::checkBox(const QString& caption) const
+{
+    return checkBoxes_.value(caption);
+}
+
+// --- the data module ----------------------------------------------------------------------------
+
+void TTransactionsFrame::bindToModule(Tdm& module)
+{
+    if (module_ == &module && lookups_)
+        return;
+    module_ = &module;
+    delete lookups_;
+    lookups_ = new RegisterLookups(module, this);
+
+    grTrans_->setRecordSet(module.qTransactions(), RegisterColumns::fields());
+    grFutureTrans_->setRecordSet(module.qFutureTransactions(), RegisterColumns::fields());
+    registerDelegate_ = new RegisterDelegate(grTrans_, false);
+    forecastDelegate_ = new RegisterDelegate(grFutureTrans_, true);
+    registerDelegate_->setLookups(lookups_);
+    forecastDelegate_->setLookups(lookups_);
+    grTrans_->setItemDelegate(registerDelegate_);
+    grFutureTrans_->setItemDelegate(forecastDelegate_);
+    for (TallicorGrid* grid : {grTrans_, grFutureTrans_}) {
+        grid->datasetModel()->displayText = [lookups = lookups_](const FieldDef& field, const QVariant& value) {
+            if (lookups->isLookupField(field.name))
+                return lookups->displayName(field.name, value);
+            return GridCellText::display(field, value);
+        };
+    }
+    const auto rowsChanged = [this] { statusValid_ = false; };
+    QAbstractItemModel* rows = grTrans_->model();
+    connect(rows, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(rows, &QAbstractItemModel::dataChanged, this, rowsChanged);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    delete registerColumns_;
+    delete forecastColumns_;
+    registerColumns_ = new RegisterGridColumns(grTrans_, registerDelegate_, false);
+    forecastColumns_ = new RegisterGridColumns(grFutureTrans_, forecastDelegate_, true);
+    registerColumns_->applyDefaultTextWidths();
+    forecastColumns_->applyDefaultTextWidths();
+    connect(lookups_, &RegisterLookups::namesChanged, this, [this] {
+        grTrans_->viewport()->update();
+        grFutureTrans_->viewport()->update();
+    });
+    delete events_;
+    events_ = new RegisterGridEvents(this);
+
+    // What the posting rules ask of the register.
+    RegisterHooks& hooks = module.postingRules().registerHooks();
+    hooks.updateStatusLine = [this](RecordSet&) { updateRowCount(); };
+    hooks.updateRowCount = [this](RecordSet&) { updateRowCount(); };
+    hooks.startEditingWhenEmpty = [this](RecordSet&) { updateEditability(); };
+    hooks.rebuildColumnsAndFooters = [this](RecordSet&) {
+        rebuildAccountColumns();
+        updateFooters();
+    };
+    if (!FrameworkHooks::afterPostProcessing)
+        FrameworkHooks::afterPostProcessing = [] {
+            if (Tdm* m = dm())
+                m->postingRules().afterPostStep(*m->qTransactions());
+        };
+    if (!FrameworkHooks::refreshCategoryLists)
+        FrameworkHooks::refreshCategoryLists = [] {
+            if (Tdm* m = dm())
+                m->postingRules().refreshCategoryLists();
+        };
+    if (!FrameworkHooks::refreshCategoryListsIfPending)
+        FrameworkHooks::refreshCategoryListsIfPending = [] {
+            if (Tdm* m = dm())
+                m->postingRules().refreshCategoryListsIfPending();
+        };
+}
+
+// --- activation ---------------------------------------------------------------------------------
+
+void TTransactionsFrame::bindSectionMenus()
+{
+    ShellHost* host = ShellHost::instance();
+    if (!host)
+        return;
+    host->showEditMenu(true);
+    host->bindEditSlot(1, action(QStringLiteral("aNewTransaction")));
+    host->bindEditSlot(2, action(QStringLiteral("aEditTransaction")));
+    host->bindEditSlot(3, action(QStringLiteral("aDeleteTransaction")));
+    host->bindEditSlot(4, nullptr);
+    host->bindEditSlot(11, action(QStringLiteral("aMoveUp")), false);
+    host->bindEditSlot(12, action(QStringLiteral("aMoveDown")), false);
+    for (int slot : {21, 22, 23, 24, 31})
+        host->bindEditSlot(slot, nullptr);
+    host->setViewMenuCommands({action(QStringLiteral("aWeekSubtotals")), action(QStringLiteral("aMonthSubtotals"))});
+}
+
+void TTransactionsFrame::takeRequest()
+{
+    RegisterRequest& request = RegisterRequest::instance();
+    if (!request.pending)
+        return;
+    filter_.filterActive = true;
+    if (request.drillDown.active)
+        filter_.drillDown = request.drillDown;
+    if (request.accountDrillDown) {
+        filter_.nonZeroPrefix = request.accountPrefix;
+        accountDrillDown_ = true;
+    }
+    keepDateThru_ = request.keepDateThru;
+    dateThru_ = request.dateThru;
+    request.pending = false;
+    openedWithFilter_ = true;
+}
+
+void TTransactionsFrame::activate()
+{
+    TChildFrame::activate();
+    Tdm* module = dm();
+    if (!module || !module->isOpen())
+        return;
+    bindToModule(*module);
+    bindSectionMenus();
+    active_ = true;
+    settingUp_ = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{settingUp_};
+
+    Settings& settings = Settings::instance();
+    ShowWaitMessage(1);
+    struct CloseWait
+    {
+        ~CloseWait() { CloseWaitMessage(); }
+    } closeWait;
+    TallicorGrid::runGuarded([&] {
+        // Balances are brought up to date from the first row the stored marks name; the full
+        // pass runs only when an edit asked for it.
+        for (const QString& procedure : module->postingRules().recalculation().plannedProcedures())
+            module->executeProcedure(procedure);
+        ProcessState& marks = ProcessState::instance(); // a completed run
+        marks.ActualRecalcPending = marks.ForecastRecalcPending = false;
+        marks.FullRecalcRequested = marks.RecalcCleanupRequested = false;
+        lookups_->open();
+    });
+
+    takeRequest();
+    cbDateFrom_->setCurrentIndex(std::clamp(settings.transactionsFilterDateFrom, 0, DateWindow::AllIndex));
+    checkBox(QLatin1String(WeeklySubtotals))->setChecked(settings.showWeekSubtotals);
+    checkBox(QLatin1String(MonthlySubtotals))->setChecked(settings.showMonthSubtotals);
+    chRecalcBalances_->setChecked(ProcessState::instance().AutoRecalc);
+    eTimerInterval_->setText(QString::number(settings.recalculateInterval));
+    reapplySettings();
+    buildRegisterQuery();
+
+    TallicorGrid::runGuarded([&] {
+        Dataset* forecast = module->qFutureTransactions();
+        if (!forecast->isActive()) {
+            FlagScope refreshing(module->postingRules().state().RefreshingGrid);
+            forecast->open();
+            RegisterQuery::markReadOnlyFields(*forecast);
+            forecastColumns_->prepareFields();
+            if (!forecast->locate({QStringLiteral("TRID")}, {module->postingRules().state().forecastTrid}))
+                forecast->first();
+        }
+        fillAccountGroups();
+    });
+    rebuildAccountColumns();
+    updateFooters();
+    grTrans_->setFocus();
+    showPromptWhenNoAccounts();
+    // Once the footer has taken its place, the current row is brought into view.
+    QTimer::singleShot(0, this, [this] {
+        if (grTrans_->currentIndex().isValid())
+            grTrans_->scrollTo(grTrans_->currentIndex());
+    });
+}
+
+void TTransactionsFrame::deactivate()
+{
+    TChildFrame::deactivate();
+    active_ = false;
+    tiBlink_->stop();
+    if (!module_)
+        return;
+    TallicorGrid::runGuarded([&] {
+        finishEditing(module_->qTransactions());
+        finishEditing(module_->qFutureTransactions());
+    });
+    if (pFutureTrans_->isVisible() && pFutureTrans_->height() > CollapsedForecastHeight)
+        Settings::instance().transactionSplitterPosition = pFutureTrans_->height();
+    bool ok = false;
+    const int interval = eTimerInterval_->text().toInt(&ok);
+    Settings::instance().recalculateInterval = ok ? interval : 5;
+    if (QTimer* timer = module_->postingRules().tiRecalcBalances())
+        timer->stop();
+    closeDatasets();
+}
+
+void TTransactionsFrame::finishEditing(Dataset* records)
+{
+    if (!records || !records->isEditing())
+        return;
+    if (records->state() == RecordSet::State::Insert &&
+        module_->postingRules().discardUntouchedInsert(*records, false))
+        return;
+    module_->post(*records);
+}
+
+void TTransactionsFrame::closeDatasets()
+{
+    if (!module_)
+        return;
+    for (Dataset* records : {module_->qTransactions(), module_->qFutureTransactions(), module_->qIncExpFilter(),
+                             module_->qCatFilter1(), module_->qCatFilter2(), module_->qCatFilter3(),
+                             module_->qRMKFilter(), module_->qAccountGroups()}) {
+        if (records && records->isActive()) {
+            if (records->isEditing())
+                records->cancel();
+            records->close();
+        }
+    }
+}
+
+// --- the query ----------------------------------------------------------------------------------
+
+SubtotalChoice TTransactionsFrame::subtotals() const
+{
+    return {checkBox(QLatin1String(WeeklySubtotals))->isChecked(), checkBox(QLatin1String(MonthlySubtotals))->isChecked()};
+}
+
+void TTransactionsFrame::buildRegisterQuery()
+{
+    if (!module_)
+        return;
+    const QDate today = QDate::currentDate();
+    if (filter_.drillDown.active || accountDrillDown_)
+        filter_.dateFrom = DateWindow::earliest();
+    else
+        filter_.dateFrom = DateWindow::from(cbDateFrom_->currentIndex(), today);
+    filter_.dateThru = keepDateThru_ && dateThru_.isValid() ? dateThru_ : DateWindow::thru(today);
+
+    WaitCursor hourglass;
+    TallicorGrid::runGuarded([&] {
+        try {
+            RegisterQuery(*module_).build(filter_, subtotals());
+        } catch (const ColumnFilterError& error) {
+            ShowErrorMessage(error.text());
+            // The filter that cannot be read is dropped so that the register shows again.
+            filter_.columnFilters.remove(FilterColumn::Date);
+            const int dateColumn = grTrans_->columnOfField(QStringLiteral("TRDATE"));
+            if (dateColumn >= 0)
+                grTrans_->setFilterText(dateColumn, QString());
+            if (!filter_.nonZeroPrefix.isEmpty() && !RegisterFilter::isAccountPrefix(filter_.nonZeroPrefix))
+                filter_.nonZeroPrefix.clear();
+            RegisterQuery(*module_).build(filter_, subtotals());
+        }
+    });
+    registerColumns_->prepareFields();
+    action(QStringLiteral("aToggleFilter"))->setChecked(filter_.toggleShownDown());
+    fillFilterCompletions();
+    updateRowCount();
+    updateEditability();
+}
+
+void TTransactionsFrame::fillFilterCompletions()
+{
+    if (!module_)
+        return;
+    auto* header = qobject_cast<GridFilterHeader*>(grTrans_->horizontalHeader());
+    if (!header)
+        return;
+    const std::pair<const char*, Dataset*> lists[] = {{"TRTYPEID", module_->qIncExpFilter()},
+                                                      {"TRCAT1", module_->qCatFilter1()},
+                                                      {"TRCAT2", module_->qCatFilter2()},
+                                                      {"TRCAT3", module_->qCatFilter3()},
+                                                      {"TRRMK", module_->qRMKFilter()}};
+    for (const auto& [field, list] : lists) {
+        QLineEdit* editor = header->filterEditor(grTrans_->columnOfField(QLatin1String(field)));
+        if (!editor || !list || !list->isActive())
+            continue;
+        const int name = list->fieldIndex(QLatin1String(field) == QLatin1String("TRRMK") ? QStringLiteral("TRRMK")
+                                                                                         : QStringLiteral("TIDSC30"));
+        QStringList names;
+        for (int row = 0; row < list->rowCount() && name >= 0; ++row)
+            names << list->valueAt(row, name).toString();
+        auto* completer = new QCompleter(names, editor);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setFilterMode(Qt::MatchContains);
+        delete editor->completer();
+        editor->setCompleter(completer);
+    }
+}
+
+void TTransactionsFrame::onFilterEdited(int column, const QString& text)
+{
+    const auto filterColumn = filterColumnOf(grTrans_->fieldName(column));
+    if (!filterColumn)
+        return;
+    if (text.trimmed().isEmpty())
+        filter_.columnFilters.remove(*filterColumn);
+    else
+        filter_.columnFilters[*filterColumn] = text;
+    filter_.filterActive = true;
+    TallicorGrid::runGuarded([&] {
+        finishEditing(module_->qTransactions());
+        buildRegisterQuery();
+    });
+}
+
+void TTransactionsFrame::onSubtotalsChanged()
+{
+    if (!module_ || !active_)
+        return;
+    Dataset* records = module_->qTransactions();
+    if (records->state() == RecordSet::State::Insert)
+        records->cancel();
+    finishEditing(records);
+    // A subtotal row may not be there after the change: back to the transaction above it.
+    PostingState& state = module_->postingRules().state();
+    int row = records->currentRow();
+    while (row > 0 && state.registerRow.trid == 0) {
+        records->moveTo(--row);
+    }
+    const SubtotalChoice choice = subtotals();
+    Settings::instance().showWeekSubtotals = choice.weekly;
+    Settings::instance().showMonthSubtotals = choice.monthly;
+    buildRegisterQuery();
+}
+
+void TTransactionsFrame::onDateWindowChanged(int index)
+{
+    Settings::instance().transactionsFilterDateFrom = index;
+    if (!settingUp_ && active_)
+        TallicorGrid::runGuarded([&] {
+            finishEditing(module_->qTransactions());
+            buildRegisterQuery();
+        });
+}
+
+void TTransactionsFrame::onAccountGroupChanged(int index)
+{
+    if (settingUp_ || index < 0)
+        return;
+    Settings::instance().accountGroup = index;
+    if (active_) {
+        rebuildAccountColumns();
+        applyBalanceColumns();
+    }
+}
+
+void TTransactionsFrame::onAutoRecalcToggled(bool on)
+{
+    if (!settingUp_ && module_)
+        TallicorGrid::runGuarded([&] { module_->postingRules().setAutoRecalc(on); });
+    focusLastGrid();
+}
+
+void TTransactionsFrame::focusLastGrid()
+{
+    (forecastFocused_ ? grFutureTrans_ : grTrans_)->setFocus();
+}
+
+void TTransactionsFrame::refreshData()
+{
+    if (!module_ || !active_)
+        return;
+    TallicorGrid::runGuarded([&] {
+        module_->postingRules().refreshKeepingPosition(module_->qTransactions(), false);
+        module_->postingRules().refreshKeepingPosition(module_->qFutureTransactions(), true);
+    });
+}

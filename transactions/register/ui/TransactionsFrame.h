@@ -1,0 +1,177 @@
+#pragma once
+#include "shell/ui/framework/ChildFrame.h"
+#include "store/DataModule.h"
+#include "transactions/register/BalanceColumns.h"
+#include "transactions/register/RegisterFilter.h"
+#include "transactions/register/TransactionsGroup.h"
+
+#include <QHash>
+#include <QKeySequence>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class Dataset;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTimer;
+class RecordSet;
+class RegisterDelegate;
+class RegisterGridColumns;
+class RegisterGridEvents;
+class RegisterLookups;
+class TallicorGrid;
+
+// The transactions register (section 8): the actual transactions of a date window as a
+// spreadsheet, one pair of amount columns per account, running balances, optional weekly and
+// monthly subtotal rows, column filters, grand totals in the footer, and the forecast grid below.
+// Every edit goes through the posting rules of the data module; this frame builds the query,
+// shows the columns and offers the commands.
+class TTransactionsFrame : public TChildFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int FrameId = 8;
+    static constexpr int CollapsedForecastHeight = 30;
+    static constexpr int ForecastHeight = 150;
+
+    explicit TTransactionsFrame(QWidget* parent = nullptr);
+    ~TTransactionsFrame() override;
+
+    void activate() override;
+    void deactivate() override;
+
+    // --- operations offered to the rest of the program ---
+    // BuildRegisterQuery: the register and its filter lists for the date window, the filters and
+    // the subtotal choice; back on the remembered row.
+    void buildRegisterQuery();
+    // The account pairs shown for the chosen group, with their titles.
+    void rebuildAccountColumns();
+    void updateFooters();
+    // Status panel 1: the row count and the sum of the amounts while a filter is on.
+    void updateRowCount();
+    // Editing is allowed except on subtotal rows and the locked cells of type "A" rows.
+    void updateEditability();
+    void applyBalanceColumns();
+    // The settings of the section, applied when it is shown and after the Options dialog.
+    void reapplySettings();
+    // Re-reads the register and the forecast in place (new names, options, arrived rows).
+    void refreshData();
+
+    // --- commands ---
+    void addTransaction();
+    void editTransaction();
+    void deleteTransaction();
+    void moveTransaction(bool up);
+    void toggleFilter();
+    void clearFilter();
+    void filterByCellValue();
+    void highlightSelection();
+    void activateSelectedForecasts();
+    // The Insert key of the register: the anchor for the new row from the row above the cursor.
+    void prepareInsert();
+    void toggleForecastPane();
+
+    // --- state and parts, for the commands and the tests ---
+    RegisterFilter& filter() { return filter_; }
+    SubtotalChoice subtotals() const;
+    bool forecastFocused() const { return forecastFocused_; }
+    void setForecastFocused(bool on) { forecastFocused_ = on; }
+    TallicorGrid* registerGrid() const { return grTrans_; }
+    TallicorGrid* forecastGrid() const { return grFutureTrans_; }
+    RegisterGridColumns* registerColumns() const { return registerColumns_; }
+    RegisterGridColumns* forecastColumns() const { return forecastColumns_; }
+    QComboBox* dateFrom() const { return cbDateFrom_; }
+    QComboBox* accountGroups() const { return cbAccountGroups_; }
+    QCheckBox* recalcBalances() const { return chRecalcBalances_; }
+    QSplitter* splitter() const { return splMain_; }
+    QWidget* forecastPane() const { return pFutureTrans_; }
+    QLabel* setupPrompt() const { return imgSetupAccounts_; }
+    // Actions by name ("aNewTransaction", ...); check boxes by setting-like name ("Weekly Subtotals").
+    QAction* action(const QString& name) const;
+    QCheckBox* checkBox(const QString& caption) const;
+    // Rows the register shows that are transactions (subtotal rows left out).
+    int transactionRowCount() const;
+
+    Tdm* module() const { return module_; }
+    bool isShown() const { return active_; }
+
+    // A new request of another section was taken (the section bar presses the button).
+    bool openedWithFilter() const { return openedWithFilter_; }
+    void clearOpenedWithFilter() { openedWithFilter_ = false; }
+
+    // Replaceable by the scheduled transactions: activates forecast rows (their keys).
+    static std::function<void(const QList<int>& forecastIds)>& forecastActivation();
+
+private:
+    void buildWidgets();
+    void buildActions();
+    QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut = {});
+    void buildBottomBar();
+    void bindToModule(Tdm& module);
+    void bindSectionMenus();
+    void takeRequest();
+    BalanceChoice balanceChoice() const;
+    BalanceContext balanceContext() const;
+    void storeBalanceChoice();
+    void onFilterEdited(int column, const QString& text);
+    void onSubtotalsChanged();
+    void onDateWindowChanged(int index);
+    void onAccountGroupChanged(int index);
+    void onAutoRecalcToggled(bool on);
+    void fillAccountGroups();
+    void fillFilterCompletions();
+    void focusLastGrid();
+    void showPromptWhenNoAccounts();
+    bool hasAccounts() const;
+    void finishEditing(Dataset* records);
+    void closeDatasets();
+    void refreshAfterBulkChange();
+    Dataset* focusedDataset() const;
+    TallicorGrid* focusedRegisterGrid() const;
+
+    // Widgets
+    QComboBox* cbDateFrom_ = nullptr;
+    QCheckBox* chRecalcBalances_ = nullptr;
+    QLineEdit* eTimerInterval_ = nullptr;
+    QLabel* lAccountGroup_ = nullptr;
+    QComboBox* cbAccountGroups_ = nullptr;
+    QSplitter* splMain_ = nullptr;
+    TallicorGrid* grTrans_ = nullptr;
+    QWidget* pFutureTrans_ = nullptr;
+    TallicorGrid* grFutureTrans_ = nullptr;
+    QPushButton* bActivate_ = nullptr;
+    QLabel* imgSetupAccounts_ = nullptr;
+    QTimer* tiBlink_ = nullptr;
+    int blinkTicks_ = 0;
+    QHash<QString, QCheckBox*> checkBoxes_;
+    QHash<QString, QAction*> actions_;
+
+    // Parts bound to the data module
+    QPointer<Tdm> module_;
+    RegisterLookups* lookups_ = nullptr;
+    RegisterDelegate* registerDelegate_ = nullptr;
+    RegisterDelegate* forecastDelegate_ = nullptr;
+    RegisterGridColumns* registerColumns_ = nullptr;
+    RegisterGridColumns* forecastColumns_ = nullptr;
+    RegisterGridEvents* events_ = nullptr;
+
+    // State
+    RegisterFilter filter_;
+    bool forecastFocused_ = false;
+    bool openedWithFilter_ = false;
+    bool accountDrillDown_ = false; // the rows of one account over all dates
+    bool keepDateThru_ = false;     // the caller chose the last date
+    QDate dateThru_;
+    bool active_ = false;
+    bool settingUp_ = false;
+    int forecastHeight_ = ForecastHeight;
+    // The status line's count and sum, worked out again only when the rows changed (not on
+    // every move of the cursor).
+    QString statusText_;
+    bool statusValid_ = false;
+};

@@ -1,0 +1,266 @@
+// The register's columns, footers, status line and settings.
+#include "transactions/register/ui/TransactionsFrame.h"
+
+#include "shell/ParamList.h"
+#include "shell/ProcessState.h"
+#include "shell/Settings.h"
+#include "shell/ui/ShellHost.h"
+#include "shell/ui/grid/GridCommands.h"
+#include "shell/ui/grid/TallicorGrid.h"
+#include "store/DataModule.h"
+#include "store/dataset/Dataset.h"
+#include "transactions/register/AccountColumns.h"
+#include "transactions/register/RegisterTotals.h"
+#include "transactions/register/ui/BottomBarCaptions.h"
+#include "transactions/register/ui/RegisterDelegate.h"
+#include "transactions/register/ui/RegisterGridColumns.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSplitter>
+#include <QTimer>
+
+using namespace BottomBar;
+
+// --- columns, footers, status -------------------------------------------------------------------
+
+void TTransactionsFrame::fillAccountGroups()
+{
+    Dataset* groups = module_->qAccountGroups();
+    if (!groups->isActive())
+        groups->open();
+    const bool wasSettingUp = settingUp_;
+    settingUp_ = true;
+    cbAccountGroups_->clear();
+    const int name = groups->fieldIndex(QStringLiteral("TIDSC30"));
+    for (int row = 0; row < groups->rowCount(); ++row)
+        cbAccountGroups_->addItem(groups->valueAt(row, name).toString());
+    cbAccountGroups_->setCurrentIndex(std::clamp(Settings::instance().accountGroup, 0, std::max(0, groups->rowCount() - 1)));
+    settingUp_ = wasSettingUp;
+}
+
+void TTransactionsFrame::rebuildAccountColumns()
+{
+    if (!module_)
+        return;
+    statusValid_ = false; // the sum covers the shown columns
+    const Settings& settings = Settings::instance();
+    const bool demo = ProcessState::instance().demoMode;
+    const int group = settings.accountGroups || demo ? cbAccountGroups_->currentIndex() : AccountColumns::NoGroup;
+    RegisterGridColumns::Visibility visibility;
+    TallicorGrid::runGuarded([&] {
+        for (AccountKind kind : {AccountKind::Debit, AccountKind::Credit, AccountKind::Investment}) {
+            std::vector<AccountPair> pairs = AccountColumns::pairs(kind, AccountColumns::read(*module_, kind),
+                                                                   settings.accountGroups ? group : AccountColumns::NoGroup);
+            const bool kindShown = kind == AccountKind::Debit ||
+                                   (kind == AccountKind::Credit && (settings.showCreditCards || demo)) ||
+                                   (kind == AccountKind::Investment && (settings.showInvestments || demo));
+            for (AccountPair& pair : pairs) {
+                pair.shown = pair.shown && kindShown;
+                visibility.pairs.push_back(pair);
+            }
+        }
+    });
+    visibility.place = settings.useCustom1 || demo;
+    visibility.purpose = settings.useCustom2 || demo;
+    visibility.comment = settings.useCustom3 || demo;
+    visibility.balances = BalanceColumns::shown(balanceChoice(), balanceContext());
+    // The balance context needs the account columns: settle them first, then the balances.
+    registerColumns_->setVisibility(visibility);
+    visibility.balances = BalanceColumns::shown(balanceChoice(), balanceContext());
+    registerColumns_->setVisibility(visibility);
+    forecastColumns_->setVisibility(visibility);
+}
+
+BalanceChoice TTransactionsFrame::balanceChoice() const
+{
+    const auto on = [this](const char* caption) {
+        QCheckBox* box = checkBox(QLatin1String(caption));
+        return box && box->isChecked() && !box->isHidden();
+    };
+    BalanceChoice choice;
+    choice.debit = on(DebitBalance);
+    choice.credit = on(CreditBalance);
+    choice.actual = on(ActualBalance);
+    choice.reimbursements = on(ReimbursementsBalance);
+    choice.special = on(SpecialBalance);
+    choice.projected = on(ProjectedBalance);
+    choice.investments = on(InvestmentsBalance);
+    choice.total = on(TotalBalance);
+    choice.totalProjected = on(TotalProjectedBalance);
+    return choice;
+}
+
+BalanceContext TTransactionsFrame::balanceContext() const
+{
+    const ParamList& params = ParamList::instance();
+    BalanceContext context;
+    context.reimbursementsEnabled = params.flag(QLatin1String(ParamList::EnableReimbursements));
+    context.specialEnabled = params.flag(QLatin1String(ParamList::EnableSpecialProjects));
+    context.showInvestments = Settings::instance().showInvestments;
+    context.demo = ProcessState::instance().demoMode;
+    context.accountColumnShown = registerColumns_ ? registerColumns_->anyAccountShown() : true;
+    return context;
+}
+
+void TTransactionsFrame::storeBalanceChoice()
+{
+    if (ProcessState::instance().demoMode)
+        return;
+    Settings& s = Settings::instance();
+    const auto checked = [this](const char* caption) { return checkBox(QLatin1String(caption))->isChecked(); };
+    s.showDebit = checked(DebitBalance);
+    s.showCredit = checked(CreditBalance);
+    s.showBalance = checked(ActualBalance);
+    s.showReimbursementsBalance = checked(ReimbursementsBalance);
+    s.showSpecialProjectsBalance = checked(SpecialBalance);
+    s.showProjectedBalance = checked(ProjectedBalance);
+    s.showInvestmentsBalance = checked(InvestmentsBalance);
+    s.showTotalBalance = checked(TotalBalance);
+    s.showTotalProjectedBalance = checked(TotalProjectedBalance);
+}
+
+void TTransactionsFrame::applyBalanceColumns()
+{
+    if (!registerColumns_)
+        return;
+    statusValid_ = false;
+    RegisterGridColumns::Visibility visibility = registerColumns_->visibility();
+    visibility.balances = BalanceColumns::shown(balanceChoice(), balanceContext());
+    registerColumns_->setVisibility(visibility);
+    forecastColumns_->setVisibility(visibility);
+}
+
+void TTransactionsFrame::updateFooters()
+{
+    if (!module_)
+        return;
+    TallicorGrid::runGuarded([&] {
+        registerColumns_->setFooters(RegisterTotals::footerValues(RegisterTotals::read(*module_, false)));
+        forecastColumns_->setFooters(RegisterTotals::footerValues(RegisterTotals::read(*module_, true)));
+    });
+    const QColor totals = RegisterDelegate::fromSettingsColor(Settings::instance().gridTotalsColor);
+    grTrans_->setFooterColor(totals);
+    grFutureTrans_->setFooterColor(totals);
+}
+
+int TTransactionsFrame::transactionRowCount() const
+{
+    if (!module_)
+        return 0;
+    const Dataset* records = module_->qTransactions();
+    const int type = records->fieldIndex(QStringLiteral("TRTYPE"));
+    int count = 0;
+    for (int row = 0; row < records->rowCount(); ++row)
+        count += type >= 0 && records->valueAt(row, type).toString() == QLatin1String("Z") ? 0 : 1;
+    return count;
+}
+
+void TTransactionsFrame::updateRowCount()
+{
+    ShellHost* host = ShellHost::instance();
+    if (!host || !active_)
+        return;
+    if (!filter_.filterActive) {
+        host->setStatusText(1, QString());
+        return;
+    }
+    if (!statusValid_) {
+        statusText_ = QStringLiteral("Count: %1      %2").arg(transactionRowCount()).arg(GridSumText(grTrans_, true));
+        statusValid_ = true;
+    }
+    host->setStatusText(1, statusText_);
+}
+
+void TTransactionsFrame::updateEditability()
+{
+    if (!module_)
+        return;
+    const QAbstractItemView::EditTriggers editing = QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
+    Dataset* records = module_->qTransactions();
+    if (!records->isActive() || records->isEmpty()) {
+        grTrans_->setEditTriggers(editing); // a first row can be typed
+        return;
+    }
+    const int row = records->currentRow();
+    const QModelIndex current = grTrans_->currentIndex();
+    const QString field = current.isValid() ? grTrans_->fieldName(current.column()) : QString();
+    grTrans_->setEditTriggers(RegisterDelegate::cellEditable(*records, row, field) ? editing
+                                                                                    : QAbstractItemView::NoEditTriggers);
+}
+
+// --- settings -----------------------------------------------------------------------------------
+
+void TTransactionsFrame::reapplySettings()
+{
+    const Settings& s = Settings::instance();
+    const ParamList& params = ParamList::instance();
+    const bool demo = ProcessState::instance().demoMode;
+    const bool reim = params.flag(QLatin1String(ParamList::EnableReimbursements));
+    const bool spec = params.flag(QLatin1String(ParamList::EnableSpecialProjects));
+    const bool investments = s.showInvestments || demo;
+    const bool wasSettingUp = settingUp_;
+    settingUp_ = true;
+
+    pFutureTrans_->setVisible(s.showScheduledTransactions || demo);
+    if (pFutureTrans_->isVisible()) {
+        forecastHeight_ = s.transactionSplitterPosition > CollapsedForecastHeight ? s.transactionSplitterPosition
+                                                                                  : ForecastHeight;
+        const int total = std::max(splMain_->height(), forecastHeight_ * 3);
+        splMain_->setSizes({total - forecastHeight_, forecastHeight_});
+    }
+    const auto setBox = [this](const char* caption, bool visible, bool checked) {
+        QCheckBox* box = checkBox(QLatin1String(caption));
+        box->setVisible(visible);
+        box->setChecked(visible && checked);
+    };
+    const bool cards = s.showCreditCards || demo;
+    setBox(DebitBalance, cards, s.showDebit);
+    setBox(CreditBalance, cards, s.showCredit);
+    setBox(ActualBalance, true, s.showBalance);
+    setBox(ReimbursementsBalance, reim, s.showReimbursementsBalance);
+    setBox(SpecialBalance, spec, s.showSpecialProjectsBalance);
+    setBox(ProjectedBalance, reim || spec, s.showProjectedBalance);
+    setBox(InvestmentsBalance, investments, s.showInvestmentsBalance);
+    setBox(TotalBalance, investments, s.showTotalBalance);
+    setBox(TotalProjectedBalance, spec || (s.showInvestments && reim) || demo, s.showTotalProjectedBalance);
+    checkBox(QLatin1String(ActualBalance))->setText(reim || spec ? QStringLiteral("Total Balance")
+                                                                 : QLatin1String(ActualBalance));
+    lAccountGroup_->setVisible(s.accountGroups || demo);
+    cbAccountGroups_->setVisible(s.accountGroups || demo);
+    const QColor background = RegisterDelegate::fromSettingsColor(s.backgroundColor);
+    for (TallicorGrid* grid : {grTrans_, grFutureTrans_}) {
+        QPalette colors = grid->palette();
+        colors.setColor(QPalette::Base, background);
+        grid->setPalette(colors);
+    }
+    settingUp_ = wasSettingUp;
+    if (active_ && registerColumns_) {
+        registerColumns_->prepareFields();
+        forecastColumns_->prepareFields();
+        rebuildAccountColumns();
+    }
+}
+
+bool TTransactionsFrame::hasAccounts() const
+{
+    if (!module_)
+        return true;
+    const QVariantMap row = module_->selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM ACCOUNTS"));
+    return row.value(QStringLiteral("N")).toInt() > 0;
+}
+
+void TTransactionsFrame::showPromptWhenNoAccounts()
+{
+    bool accounts = true;
+    TallicorGrid::runGuarded([&] { accounts = hasAccounts(); });
+    splMain_->setVisible(accounts);
+    blinkTicks_ = 0;
+    if (accounts) {
+        tiBlink_->stop();
+        imgSetupAccounts_->hide();
+    } else {
+        tiBlink_->start();
+    }
+}
