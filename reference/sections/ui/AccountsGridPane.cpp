@@ -81,6 +81,7 @@ AccountsGridPane::AccountsGridPane(AccountKind kind, const QString& gridName, co
     grid_->viewport()->setMouseTracking(true);
     grid_->viewport()->installEventFilter(this);
     grid_->horizontalHeader()->setSectionsMovable(false);
+    grid_->horizontalHeader()->setStretchLastSection(true); // the columns fill the grid's width
     layout->addWidget(grid_, 1);
 
     currencyDelegate_ = new LookupDelegate(
@@ -194,7 +195,6 @@ void AccountsGridPane::applyColumns()
     if (const int name = columnOf(ACNAME); name >= 0) {
         grid_->setFooterText(name, kind_ == AccountKind::Credit ? QStringLiteral("Total Credit Card Debt")
                                                                 : QStringLiteral("Total"));
-        grid_->horizontalHeader()->setSectionResizeMode(name, QHeaderView::Stretch);
     }
     if (const int balance = columnOf(TRBAL); balance >= 0)
         grid_->setFooterSum(balance);
@@ -203,10 +203,10 @@ void AccountsGridPane::applyColumns()
     if (!sized_) {
         // The first time, every title can be read in full.
         QHeaderView* header = grid_->horizontalHeader();
-        for (int column = 0; column < model_->columnCount(); ++column) {
-            if (header->sectionResizeMode(column) != QHeaderView::Stretch)
-                grid_->setColumnWidth(column, std::max(header->sectionSizeHint(column), 70));
-        }
+        for (int column = 0; column < model_->columnCount(); ++column)
+            grid_->setColumnWidth(column, std::max(header->sectionSizeHint(column), 70));
+        if (const int name = columnOf(ACNAME); name >= 0)
+            grid_->setColumnWidth(name, std::max(grid_->columnWidth(name), 180));
         sized_ = true;
     }
 }
