@@ -59,22 +59,26 @@ void floor(benchmark::State& state, const std::string& name, SubtotalChoice subt
     const QString sql = module.qTransactions()->selectSql();
     const QVariantMap values{{QStringLiteral("DateFrom"), DateWindow::earliest()},
                              {QStringLiteral("DateThru"), DateWindow::thru(QDate::currentDate())}};
-    double total = 0;
-    int runs = 0;
-    size_t rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+    const auto fetch = [&] {
         DbTransaction read(module.database(), DbTransaction::Mode::ReadOnly);
         DbStatement statement(read, sql);
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             statement.bind(it.key(), it.value());
         auto cursor = statement.open();
         const std::vector<QVariantList> fetched = cursor->fetchAll();
-        rows = fetched.size();
         benchmark::DoNotOptimize(fetched.data());
         cursor.reset();
         read.commit();
+        return fetched.size();
+    };
+    fetch(); // the file's pages in the cache, as for the register after its first opening
+    double total = 0;
+    int runs = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = fetch();
         total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
         ++runs;
     }
@@ -88,6 +92,7 @@ void floor(benchmark::State& state, const std::string& name, SubtotalChoice subt
 void open(benchmark::State& state, const std::string& name, SubtotalChoice subtotals)
 {
     Tdm& module = *Register::instance().module;
+    RegisterQuery(module).build(allDates(), subtotals); // warm, as the floor is
     double total = 0;
     int runs = 0;
     int rows = 0;

@@ -1,10 +1,26 @@
 #include "reference/sections/ui/AccountsSectionsInstall.h"
 
+#include "reference/sections/AccountDrillDown.h"
 #include "reference/sections/ui/AccountsFrame.h"
+#include "shell/ui/main/MainForm.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "shell/ui/main/SectionCatalog.h"
+#include "transactions/register/RegisterRequest.h"
 
 namespace AccountsSections {
+
+namespace {
+
+void openRegister(const AccountDrillDownRequest& drillDown)
+{
+    RegisterRequest& request = RegisterRequest::instance();
+    request.askAccount(drillDown.accountPrefix); // also drops a drill-down by category and period
+    request.keepDateThru = drillDown.keepDateThru;
+    if (TMainForm* form = TMainForm::instance())
+        form->showSection(FrameId::Transactions);
+}
+
+} // namespace
 
 void install(MainFormHooks& hooks)
 {
@@ -17,6 +33,8 @@ void install(MainFormHooks& hooks)
     };
     hooks.reapplySection.insert(TAccountsFrame::FrameId, reapply);
     hooks.reapplySection.insert(TAccountsInvestmentFrame::FrameId, reapply);
+    if (!RegisterDrillDown::handler())
+        RegisterDrillDown::handler() = openRegister;
 }
 
 void install()

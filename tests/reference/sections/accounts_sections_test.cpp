@@ -4,10 +4,14 @@
 #include "reference/sections/AccountsSectionLists.h"
 #include "reference/sections/ui/AccountsFrame.h"
 #include "reference/sections/ui/AccountsGridPane.h"
+#include "reference/sections/ui/AccountsSectionsInstall.h"
 #include "reference/sections/ui/SectionGridModel.h"
 #include "shell/NumberFormats.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/grid/TallicorGrid.h"
+#include "shell/ui/main/MainFormHooks.h"
+#include "shell/ui/main/SectionCatalog.h"
+#include "transactions/register/RegisterRequest.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -392,4 +396,38 @@ TEST_F(AccountsSectionTest, CtrlTabMovesBetweenTheGridsAndAPressClearsTheOtherSe
     QTest::mousePress(credit->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(credit->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(debit->selectionKind(), TallicorGrid::SelectionKind::None);
+}
+
+TEST_F(AccountsSectionTest, InstalledSectionsHandTheClickedAccountToTheRegistersRequest)
+{
+    addAccount("1", "Bank");
+    addAccount("1", "Savings", 250);
+    MainFormHooks hooks;
+    AccountsSections::install(hooks);
+    EXPECT_TRUE(hooks.reapplySection.contains(TAccountsFrame::FrameId));
+    EXPECT_TRUE(hooks.reapplySection.contains(TAccountsInvestmentFrame::FrameId));
+    {
+        QWidget parent;
+        EXPECT_NE(qobject_cast<TAccountsFrame*>(SectionCatalog::create(TAccountsFrame::FrameId, &parent)), nullptr);
+        EXPECT_NE(qobject_cast<TAccountsInvestmentFrame*>(
+                      SectionCatalog::create(TAccountsInvestmentFrame::FrameId, &parent)),
+                  nullptr);
+    }
+    SectionCatalog::setFactory(TAccountsFrame::FrameId, {});
+    SectionCatalog::setFactory(TAccountsInvestmentFrame::FrameId, {});
+
+    // An earlier drill-down from a dashboard with its own last date is replaced.
+    RegisterRequest& request = RegisterRequest::instance();
+    request.clear();
+    request.askDrillDown(951, "E", PeriodRange{2020, 1, 12});
+    request.keepDateThru = true;
+    TAccountsFrame* frame = showFrame<TAccountsFrame>();
+    hooks.reapplySection.value(TAccountsFrame::FrameId)(frame);
+    moveAndClick(frame->debitPane(), 1, "TRBAL");
+    EXPECT_TRUE(request.pending);
+    EXPECT_TRUE(request.accountDrillDown);
+    EXPECT_EQ(request.accountPrefix, "TRDACC02");
+    EXPECT_FALSE(request.drillDown.active);
+    EXPECT_FALSE(request.keepDateThru);
+    request.clear();
 }

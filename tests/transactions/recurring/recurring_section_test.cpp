@@ -92,6 +92,17 @@ TEST_F(RecurringSectionTest, AMonthlyDefinitionEnteredHereIsForecastWhenTheSecti
     frame->activate();
     frame->deactivate();
     EXPECT_EQ(forecastDates(definition), expected);
+
+    // A new start date moves the whole forecast with it.
+    frame->activate();
+    ASSERT_TRUE(definitions()->locate({"TRID"}, {definition}));
+    const QDate moved = today.addDays(-3);
+    EXPECT_TRUE(type(frame, "TRDATE", moved));
+    frame->deactivate();
+    expected.clear();
+    for (int n = 0; moved.addMonths(n) <= today.addDays(31); ++n)
+        expected.push_back(moved.addMonths(n));
+    EXPECT_EQ(forecastDates(definition), expected);
 }
 
 TEST_F(RecurringSectionTest, ANewDefinitionNothingWasTypedIntoIsNotStored)

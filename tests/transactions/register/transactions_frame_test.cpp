@@ -378,3 +378,49 @@ TEST_F(TransactionsFrameTest, TheSectionPlugsItsFrameAndCommandsIntoTheMainWindo
     EXPECT_FALSE(hooks.transactionsOpenedWithFilter());
     SectionCatalog::setFactory(TTransactionsFrame::FrameId, nullptr);
 }
+
+TEST_F(TransactionsFrameTest, DownOnTheLastRowStartsOneNewRowAndEscapeDropsIt)
+{
+    spend({2024, 3, 5}, 1, groceries, "first");
+    spend({2024, 3, 6}, 2, groceries, "last");
+    open();
+    grid()->setFocus();
+    reg()->last();
+    grid()->setCurrentIndex(grid()->model()->index(1, column("TRDACC01CREAA")));
+    QTest::keyClick(grid(), Qt::Key_Down);
+    ASSERT_EQ(reg()->state(), RecordSet::State::Insert);
+    EXPECT_EQ(reg()->rowCount(), 3);
+    EXPECT_EQ(reg()->value("TRDATE").toDate(), QDate(2024, 3, 6)); // the date of the row above
+    QTest::keyClick(grid(), Qt::Key_Down); // nothing typed yet: no second new row
+    EXPECT_EQ(reg()->rowCount(), 3);
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_EQ(reg()->state(), RecordSet::State::Browse);
+    EXPECT_EQ(reg()->rowCount(), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 2);
+}
+
+TEST_F(TransactionsFrameTest, DoubleClickHighlightsARow)
+{
+    spend({2024, 3, 5}, 1, groceries, "bread");
+    open();
+    const QModelIndex cell = grid()->model()->index(0, column("TRRMK"));
+    emit grid()->doubleClicked(cell);
+    EXPECT_EQ(scalar("SELECT TRHIGHLIGHT FROM TRANSACTIONS WHERE TRRMK = 'bread'").toInt(), 1);
+    emit grid()->doubleClicked(cell);
+    EXPECT_EQ(scalar("SELECT TRHIGHLIGHT FROM TRANSACTIONS WHERE TRRMK = 'bread'").toInt(), 0);
+}
+
+TEST_F(TransactionsFrameTest, AfterTheModuleReconnectsTheRegisterShowsTheNewDatasets)
+{
+    spend({2024, 3, 5}, 1, groceries, "bread");
+    open();
+    frame->deactivate();
+    const QString file = module->databaseFile();
+    module->close();
+    module->open(file); // as when switching to the demo database and back
+    frame->activate();
+    EXPECT_EQ(grid()->recordSet(), module->qTransactions());
+    ASSERT_EQ(grid()->model()->rowCount(), 1);
+    EXPECT_EQ(text(0, "TRCAT1"), "Groceries");
+    EXPECT_EQ(frame->registerColumns()->overlay()->titleOver(column("TRDACC01DEBAA")), "Cash");
+}

@@ -48,6 +48,11 @@ RegisterGridColumns::RegisterGridColumns(TallicorGrid* grid, RegisterDelegate* d
                              minimum);
 }
 
+RegisterGridColumns::~RegisterGridColumns()
+{
+    delete overlay_.data(); // it lives on the grid's title row, which outlives these columns
+}
+
 QString RegisterGridColumns::captionOf(const QString& field)
 {
     static const QHash<QString, QString> captions{

@@ -1,13 +1,14 @@
 #pragma once
 #include "transactions/register/AccountColumns.h"
+#include "transactions/register/ui/PairTitleOverlay.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <vector>
 
-class PairTitleOverlay;
 class RecordSet;
 class RegisterDelegate;
 class TallicorGrid;
@@ -30,9 +31,10 @@ public:
     };
 
     RegisterGridColumns(TallicorGrid* grid, RegisterDelegate* delegate, bool forecast);
+    ~RegisterGridColumns() override;
 
     TallicorGrid* grid() const { return grid_; }
-    PairTitleOverlay* overlay() const { return overlay_; }
+    PairTitleOverlay* overlay() const { return overlay_.data(); }
 
     // Captions, formats and read-only marks of the fields (after every open).
     void prepareFields();
@@ -60,7 +62,7 @@ private:
     TallicorGrid* grid_;
     RegisterDelegate* delegate_;
     bool forecast_;
-    PairTitleOverlay* overlay_;
+    QPointer<PairTitleOverlay> overlay_;
     Visibility visibility_;
     QHash<QString, double> footers_;
     int accountWidth_ = 46;

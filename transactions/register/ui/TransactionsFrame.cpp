@@ -265,7 +265,7 @@ void TTransactionsFrame::buildWidgets()
     for (TallicorGrid* grid : {grTrans_, grFutureTrans_}) {
         grid->setSharedKeyHandling(true);
         grid->setShowsSelectionSum(true);
-        grid->setAppendAllowed(false); // Down on the last row goes through the posting rules' AppendAtEnd
+        grid->setAppendAllowed(true); // Down on the last row starts a new row at the end (AppendAtEnd)
         grid->setDeleteCommand(action(QStringLiteral("aDeleteTransaction")));
         grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 5);
@@ -344,7 +344,8 @@ QCheckBox* TTransactionsFrame::checkBox(const QString& caption) const
 
 void TTransactionsFrame::bindToModule(Tdm& module)
 {
-    if (module_ == &module && lookups_)
+    // The module re-creates its datasets when it reconnects (the demo database): bind again then.
+    if (module_ == &module && lookups_ && grTrans_->recordSet() == module.qTransactions())
         return;
     module_ = &module;
     delete lookups_;
@@ -352,12 +353,16 @@ void TTransactionsFrame::bindToModule(Tdm& module)
 
     grTrans_->setRecordSet(module.qTransactions(), RegisterColumns::fields());
     grFutureTrans_->setRecordSet(module.qFutureTransactions(), RegisterColumns::fields());
+    RegisterDelegate* oldRegister = registerDelegate_;
+    RegisterDelegate* oldForecast = forecastDelegate_;
     registerDelegate_ = new RegisterDelegate(grTrans_, false);
     forecastDelegate_ = new RegisterDelegate(grFutureTrans_, true);
     registerDelegate_->setLookups(lookups_);
     forecastDelegate_->setLookups(lookups_);
     grTrans_->setItemDelegate(registerDelegate_);
     grFutureTrans_->setItemDelegate(forecastDelegate_);
+    delete oldRegister;
+    delete oldForecast;
     for (TallicorGrid* grid : {grTrans_, grFutureTrans_}) {
         grid->datasetModel()->displayText = [lookups = lookups_](const FieldDef& field, const QVariant& value) {
             if (lookups->isLookupField(field.name))
