@@ -5,12 +5,12 @@ namespace BalanceColumns {
 namespace {
 
 // The projected balance that goes with the enabled extra balances.
-QString projectedField(bool reim, bool spec, const char* suffix)
+QString projectedField(bool reim, bool special, const char* suffix)
 {
     const QString end = QLatin1String(suffix);
-    if (reim && !spec)
+    if (reim && !special)
         return QStringLiteral("TRBALPROJREIM") + end;
-    if (spec && !reim)
+    if (special && !reim)
         return QStringLiteral("TRBALPROJSPEC") + end;
     return QStringLiteral("TRBALPROJ") + end;
 }
@@ -29,13 +29,13 @@ QSet<QString> shown(const BalanceChoice& choice, const BalanceContext& context)
             fields << QStringLiteral("TRBALANCE");
     }
     const bool reim = choice.reimbursements && context.reimbursementsEnabled;
-    const bool spec = choice.special && context.specialEnabled;
+    const bool special = choice.special && context.specialEnabled;
     if (reim)
         fields << QStringLiteral("TRBALREIM");
-    if (spec)
+    if (special)
         fields << QStringLiteral("TRBALSPEC");
     if (choice.projected && context.projectedOffered())
-        fields << projectedField(reim, spec, "");
+        fields << projectedField(reim, special, "");
 
     const bool investments = context.showInvestments || context.demo;
     if (investments && choice.investments)
@@ -43,7 +43,7 @@ QSet<QString> shown(const BalanceChoice& choice, const BalanceContext& context)
     if (investments && choice.total)
         fields << QStringLiteral("TRBALTOTAL");
     if (choice.totalProjected && context.totalProjectedOffered())
-        fields << projectedField(reim, spec, "INV");
+        fields << projectedField(reim, special, "INV");
     return fields;
 }
 

@@ -15,9 +15,10 @@ inline const QString SortedByDateMessage =
     QStringLiteral("The table is sorted by Date.\r\nChange the Date to move the line further.");
 
 // UPDOWN_TRANSACTION for the current row of the register (status "1") or the forecast ("0"): a
-// pending edit is posted first; when the row moved the dataset is re-read keeping its place and
-// the moved row is made current. False when it could not move (the first or last row of its
-// date, a subtotal row).
+// pending edit is posted first; when the row moved, both rows' balances are due (recalculated at
+// once with automatic recalculation on), the dataset is re-read keeping its place and the moved
+// row is made current. False when it could not move (the first or last row of its date, a
+// subtotal row).
 bool moveCurrentRow(Tdm& module, Dataset& records, bool up);
 
 // GETBALANCEBYDOCBYACCOUNT: the account's balance right after the row at (date, order) of kind st.

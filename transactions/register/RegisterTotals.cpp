@@ -65,20 +65,20 @@ QHash<QString, double> footerValues(const GrandTotals& totals)
         }
     }
     const double d = totals.debit, c = totals.credit, i = totals.investment;
-    const double reim = totals.reimbursements, spec = totals.special;
+    const double reim = totals.reimbursements, special = totals.special;
     footers.insert(QStringLiteral("TRBALDEB"), d);
     footers.insert(QStringLiteral("TRBALCRE"), c);
     footers.insert(QStringLiteral("TRBALANCE"), d + c);
     footers.insert(QStringLiteral("TRBALREIM"), reim);
-    footers.insert(QStringLiteral("TRBALSPEC"), spec);
+    footers.insert(QStringLiteral("TRBALSPEC"), special);
     footers.insert(QStringLiteral("TRBALPROJREIM"), d + c + reim);
-    footers.insert(QStringLiteral("TRBALPROJSPEC"), d + c + spec);
-    footers.insert(QStringLiteral("TRBALPROJ"), d + c + reim + spec);
+    footers.insert(QStringLiteral("TRBALPROJSPEC"), d + c + special);
+    footers.insert(QStringLiteral("TRBALPROJ"), d + c + reim + special);
     footers.insert(QStringLiteral("TRBALINV"), i);
     footers.insert(QStringLiteral("TRBALTOTAL"), d + c + i);
     footers.insert(QStringLiteral("TRBALPROJREIMINV"), d + c + reim + i);
-    footers.insert(QStringLiteral("TRBALPROJSPECINV"), d + c + spec + i);
-    footers.insert(QStringLiteral("TRBALPROJINV"), d + c + reim + spec + i);
+    footers.insert(QStringLiteral("TRBALPROJSPECINV"), d + c + special + i);
+    footers.insert(QStringLiteral("TRBALPROJINV"), d + c + reim + special + i);
     return footers;
 }
 

@@ -14,6 +14,7 @@
 #include "transactions/register/ui/RegisterGridColumns.h"
 #include "transactions/register/ui/RegisterSection.h"
 #include "transactions/register/ui/TransactionsFrame.h"
+#include "reference/sections/AccountDrillDown.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "shell/ui/main/SectionCatalog.h"
 #include <QLabel>
@@ -376,6 +377,27 @@ TEST_F(TransactionsFrameTest, TheSectionPlugsItsFrameAndCommandsIntoTheMainWindo
     hooks.clearTransactionFilters();
     EXPECT_FALSE(RegisterRequest::instance().pending);
     EXPECT_FALSE(hooks.transactionsOpenedWithFilter());
+    SectionCatalog::setFactory(TTransactionsFrame::FrameId, nullptr);
+}
+
+TEST_F(TransactionsFrameTest, TheAccountsSectionsDrillDownReachesTheShownRegister)
+{
+    MainFormHooks hooks;
+    RegisterSection::install(hooks);
+    std::unique_ptr<TChildFrame> created(SectionCatalog::create(TTransactionsFrame::FrameId, nullptr));
+    auto* shown = qobject_cast<TTransactionsFrame*>(created.get());
+    ASSERT_TRUE(shown);
+    spend({2024, 3, 5}, 1, groceries, "cash");
+    add(Row{{2024, 3, 6}, 2, groceries, "card", {{"TRCACC01CREAA", 1.0}}});
+    shown->show();
+    shown->activate();
+    emit shown->registerGrid()->filterChanged(shown->registerGrid()->columnOfField("TRRMK"), "cash");
+    ASSERT_EQ(comments(), QStringList{"cash"});
+    EXPECT_TRUE(RegisterDrillDown::open(AccountDrillDownRequest::forAccount(AccountKind::Credit, 1)));
+    EXPECT_EQ(comments(), QStringList{"card"}); // the earlier column filter stepped aside
+    EXPECT_TRUE(shown->registerGrid()->filterText(shown->registerGrid()->columnOfField("TRRMK")).isEmpty());
+    shown->deactivate();
+    RegisterDrillDown::handler() = nullptr;
     SectionCatalog::setFactory(TTransactionsFrame::FrameId, nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "transactions/register/ui/RegisterSection.h"
 
 #include "reference/categories/ui/CategoriesForm.h"
+#include "reference/sections/AccountDrillDown.h"
 #include "shell/ProcessState.h"
 #include "shell/ui/main/MainForm.h"
 #include "shell/ui/main/MainFormHooks.h"
@@ -58,6 +59,17 @@ void install(MainFormHooks& hooks)
         if (TTransactionsFrame* register_ = frame(); register_ && register_->isShown())
             register_->refreshData();
         rereadIfOpen(module->qRecurTransactions());
+    };
+
+    // The accounts sections' drill-down: the rows of one account over all dates.
+    RegisterDrillDown::handler() = [](const AccountDrillDownRequest& request) {
+        RegisterRequest& asked = RegisterRequest::instance();
+        asked.askAccount(request.accountPrefix);
+        asked.keepDateThru = request.keepDateThru;
+        if (TTransactionsFrame* register_ = frame(); register_ && register_->isShown())
+            register_->applyRequest();
+        else if (TMainForm* main = TMainForm::instance())
+            main->showSection(TTransactionsFrame::FrameId);
     };
 
     hooks.clearTransactionFilters = [] {

@@ -439,6 +439,10 @@ void TTransactionsFrame::takeRequest()
     RegisterRequest& request = RegisterRequest::instance();
     if (!request.pending)
         return;
+    // A request shows what it asks for: earlier filters of the register step aside.
+    filter_.clearFilters();
+    grTrans_->clearFilters();
+    accountDrillDown_ = false;
     filter_.filterActive = true;
     if (request.drillDown.active)
         filter_.drillDown = request.drillDown;
@@ -450,6 +454,15 @@ void TTransactionsFrame::takeRequest()
     dateThru_ = request.dateThru;
     request.pending = false;
     openedWithFilter_ = true;
+}
+
+void TTransactionsFrame::applyRequest()
+{
+    if (!active_)
+        return;
+    takeRequest();
+    TallicorGrid::runGuarded([&] { finishEditing(module_->qTransactions()); });
+    buildRegisterQuery();
 }
 
 void TTransactionsFrame::activate()
@@ -510,7 +523,9 @@ void TTransactionsFrame::activate()
     updateFooters();
     grTrans_->setFocus();
     showPromptWhenNoAccounts();
-    // Once the footer has taken its place, the current row is brought into view.
+    // The current row in view, and again once the footer has taken its place.
+    if (grTrans_->currentIndex().isValid())
+        grTrans_->scrollTo(grTrans_->currentIndex());
     QTimer::singleShot(0, this, [this] {
         if (grTrans_->currentIndex().isValid())
             grTrans_->scrollTo(grTrans_->currentIndex());

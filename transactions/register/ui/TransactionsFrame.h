@@ -100,6 +100,9 @@ public:
     Tdm* module() const { return module_; }
     bool isShown() const { return active_; }
 
+    // Takes a request of another section at once (the register is already shown).
+    void applyRequest();
+
     // A new request of another section was taken (the section bar presses the button).
     bool openedWithFilter() const { return openedWithFilter_; }
     void clearOpenedWithFilter() { openedWithFilter_ = false; }

@@ -198,7 +198,7 @@ void TTransactionsFrame::reapplySettings()
     const ParamList& params = ParamList::instance();
     const bool demo = ProcessState::instance().demoMode;
     const bool reim = params.flag(QLatin1String(ParamList::EnableReimbursements));
-    const bool spec = params.flag(QLatin1String(ParamList::EnableSpecialProjects));
+    const bool special = params.flag(QLatin1String(ParamList::EnableSpecialProjects));
     const bool investments = s.showInvestments || demo;
     const bool wasSettingUp = settingUp_;
     settingUp_ = true;
@@ -220,12 +220,12 @@ void TTransactionsFrame::reapplySettings()
     setBox(CreditBalance, cards, s.showCredit);
     setBox(ActualBalance, true, s.showBalance);
     setBox(ReimbursementsBalance, reim, s.showReimbursementsBalance);
-    setBox(SpecialBalance, spec, s.showSpecialProjectsBalance);
-    setBox(ProjectedBalance, reim || spec, s.showProjectedBalance);
+    setBox(SpecialBalance, special, s.showSpecialProjectsBalance);
+    setBox(ProjectedBalance, reim || special, s.showProjectedBalance);
     setBox(InvestmentsBalance, investments, s.showInvestmentsBalance);
     setBox(TotalBalance, investments, s.showTotalBalance);
-    setBox(TotalProjectedBalance, spec || (s.showInvestments && reim) || demo, s.showTotalProjectedBalance);
-    checkBox(QLatin1String(ActualBalance))->setText(reim || spec ? QStringLiteral("Total Balance")
+    setBox(TotalProjectedBalance, special || (s.showInvestments && reim) || demo, s.showTotalProjectedBalance);
+    checkBox(QLatin1String(ActualBalance))->setText(reim || special ? QStringLiteral("Total Balance")
                                                                  : QLatin1String(ActualBalance));
     lAccountGroup_->setVisible(s.accountGroups || demo);
     cbAccountGroups_->setVisible(s.accountGroups || demo);
