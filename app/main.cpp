@@ -5,11 +5,15 @@
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/main/DataFolderLock.h"
 #include "shell/ui/main/MainForm.h"
+#include "shell/ui/main/MainFormHooks.h"
 #include "shell/ui/main/StartOptions.h"
 #include "store/DataModule.h"
 #include "ModuleWiring.h"
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
+#include "reference/sections/ui/AccountsSectionsInstall.h"
+#include "transactions/recurring/ui/RecurringSectionInstall.h"
+#include "transactions/register/ui/RegisterSection.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -43,6 +47,11 @@ int main(int argc, char** argv)
 
     if (!Settings::instance().load(paths.settingsFile, paths.firstRun, paths, &error))
         std::fprintf(stderr, "tallicor: settings file not read, defaults in use: %s\n", qPrintable(error));
+
+    // Sections that have their own frames replace the placeholders before the window builds them.
+    RegisterSection::install(MainFormHooks::instance());
+    AccountsSections::install();
+    RecurringSection::install();
 
     TMainForm mainForm;
     if (!mainForm.formCreate())

@@ -35,9 +35,9 @@ QString SharedQueries::transactionTypesOffered()
     return QStringLiteral(
         "SELECT TIID, TICID, TIDSC30, TIORDER FROM TITLES\n"
         "WHERE TITYPE = 'TR' AND (TICID NOT IN ('R', 'S', 'F', 'A')\n"
-        "  OR (TICID = 'R' AND :reimbursements = 'True')\n"
-        "  OR (TICID = 'S' AND :special = 'True')\n"
-        "  OR (TICID = 'F' AND :future = 'True'))\n"
+        "  OR (TICID = 'R' AND CAST(:reimbursements AS VARCHAR(10)) = 'True')\n"
+        "  OR (TICID = 'S' AND CAST(:special AS VARCHAR(10)) = 'True')\n"
+        "  OR (TICID = 'F' AND CAST(:future AS VARCHAR(10)) = 'True'))\n"
         "ORDER BY TIORDER");
 }
 
@@ -91,7 +91,10 @@ QString SharedQueries::years()
 QString SharedQueries::nextCatId()
 {
     return QStringLiteral(
-        "SELECT COALESCE(MAX(TIID), 0) + 1 AS NEXTID FROM TITLES\nWHERE TITYPE = :titype AND COALESCE(TISYS, 0) < 1");
+        // Numbers handed out before stay used even when their rows were purged.
+        "SELECT MAXVALUE(COALESCE(MAX(T.TIID), 0),\n"
+        "  COALESCE((SELECT N.TNLASTID FROM TITLE_NUMBERS N WHERE N.TNTYPE = :titype), 0)) + 1 AS NEXTID\n"
+        "FROM TITLES T WHERE T.TITYPE = :titype AND COALESCE(T.TISYS, 0) < 1");
 }
 
 QString SharedQueries::currencyInsert()
@@ -155,7 +158,7 @@ QString SharedQueries::categoryFilter(int column)
 {
     // The "Other" budget categories are told apart by their class; items 1002 and 1003 are not offered.
     static const char* const budget =
-        "SELECT DISTINCT C.TIID, IIF(C.TIORDER = 950, IIF(C.TICID = '1', 'Other Income', 'Other Expenses'), C.TIDSC30) "
+        "SELECT DISTINCT C.TIID, IIF(C.TIORDER = 950 AND C.TICID IN ('1', '2'), IIF(C.TICID = '1', 'Other Income', 'Other Expenses'), C.TIDSC30) "
         "AS TIDSC30\n"
         "FROM TRANSACTIONS T JOIN TITLES C ON C.TITYPE = 'C1' AND C.TIID = T.TRCAT1\n"
         "WHERE T.TRST = '1' AND T.TRDATE >= :DateFrom AND T.TRDATE <= :DateThru AND T.TRCAT1 NOT IN (1002, 1003)\n"

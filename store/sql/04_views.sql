@@ -2,7 +2,9 @@
   Tallicor database: views.
 
   Current balance of an account (TRBAL): its opening balance plus the net amount
-  (DEBAA - CREAA) of its slot over all actual transactions. The sums are taken in one
+  (DEBAA - CREAA) of its slot over all actual transactions. A credit card's balance is
+  what is owed on it, so its opening balance grows with charges (CREAA) and shrinks
+  with payments (DEBAA): the net amount is subtracted. The sums are taken in one
   pass over the transactions (the derived table is the outer side of the join, so it
   is computed once, not once per account).
 */
@@ -16,7 +18,7 @@ CREATE VIEW V_BALANCE_BY_ACCOUNT (ACTYPE1, ACORDER, ACID, TRBAL) AS
         13, s.D13, 14, s.D14, 15, s.D15, 16, s.D16, 17, s.D17, 18, s.D18,
         19, s.D19, 20, s.D20, 21, s.D21, 22, s.D22, 23, s.D23, 24, s.D24,
         25, s.D25, 26, s.D26, 27, s.D27, 28, s.D28, 29, s.D29, 30, s.D30)
-      WHEN '2' THEN DECODE(a.ACORDERINGRID,
+      WHEN '2' THEN -DECODE(a.ACORDERINGRID,
         1, s.C01, 2, s.C02, 3, s.C03, 4, s.C04, 5, s.C05, 6, s.C06,
         7, s.C07, 8, s.C08, 9, s.C09, 10, s.C10, 11, s.C11, 12, s.C12,
         13, s.C13, 14, s.C14, 15, s.C15, 16, s.C16, 17, s.C17, 18, s.C18,

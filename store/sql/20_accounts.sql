@@ -87,7 +87,8 @@ END^
 
 /*
   Current balance of the account in slot PORDER of kind PTYPE: its opening balance plus
-  the net amount (DEBAA - CREAA) of its slot over all actual transactions.
+  the net amount (DEBAA - CREAA) of its slot over all actual transactions; for a credit
+  card, the amount owed (the net amount is subtracted, as in V_BALANCE_BY_ACCOUNT).
 */
 CREATE PROCEDURE SP_BALANCE_BY_ACCOUNT (PTYPE CHAR(1), PORDER INTEGER)
 RETURNS (TRBAL DOUBLE PRECISION)
@@ -103,6 +104,8 @@ BEGIN
     EXECUTE STATEMENT 'SELECT COALESCE(SUM(' || ACCOUNT_COLUMN(PTYPE, PORDER, 'DEB') || '), 0) - COALESCE(SUM('
         || ACCOUNT_COLUMN(PTYPE, PORDER, 'CRE') || '), 0) FROM TRANSACTIONS WHERE TRST = ''1'''
       INTO net;
+    IF (PTYPE = '2') THEN
+      net = -net;
     TRBAL = COALESCE(TRBAL, 0) + COALESCE(net, 0);
   END
   SUSPEND;

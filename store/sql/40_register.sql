@@ -64,6 +64,9 @@ BEGIN
         || ' OR (TRST = ''0'' AND (TRDATE < :d OR (TRDATE = :d AND COALESCE(TRORDER, 0) <= :o)))')
       (d := PDATE, o := COALESCE(PORDER, 0))
       INTO net;
+  /* a credit card's balance is the amount owed on it */
+  IF (kind = '2') THEN
+    net = -net;
   BALANCE = BALANCE + COALESCE(net, 0);
   SUSPEND;
 END^

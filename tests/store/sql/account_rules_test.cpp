@@ -179,7 +179,7 @@ TEST_F(AccountRules, CurrentBalanceIsTheOpeningBalancePlusTheActualAmountsOfTheS
     insertTransaction("D", 2, QDate(2024, 1, 1), std::nullopt, {{"TRDACC01CREAA", 999.0}}); // a definition
 
     EXPECT_EQ(rows("SELECT ACTYPE1, ACORDER, TRBAL FROM V_BALANCE_BY_ACCOUNT ORDER BY ACTYPE1, ACORDER"),
-              (std::vector<QVariantList>{{"1", 1, 70.0}, {"1", 2, 30.0}, {"2", 1, -12.5}}));
+              (std::vector<QVariantList>{{"1", 1, 70.0}, {"1", 2, 30.0}, {"2", 1, 12.5}}));
     EXPECT_EQ(rows("SELECT ACTYPE1, ACORDER, TRBAL FROM V_BALANCE_BY_ACCOUNT_INV"),
               (std::vector<QVariantList>{{"3", 1, 1004.0}}));
     EXPECT_EQ(rows("SELECT TRTYPE, TRFY, TRPN, TRCAT1, TRAA, TRIAA FROM V_TRANSACTIONS_BY_FY_PN_CAT1"),
