@@ -185,8 +185,14 @@ void TMainForm::formShow()
     if (state.databaseUpdatePending && hooks_.databaseUpdateTick)
         hooks_.databaseUpdateTick();
 
-    if (!screenshotFile_.isEmpty())
-        QTimer::singleShot(0, this, &TMainForm::takeScreenshot);
+    if (!screenshotFile_.isEmpty()) {
+        // A picture shows the window at a common desktop size whatever the (virtual) screen is,
+        // once the section's first timer ticks (prompts, blinking) have run.
+        if (isMaximized())
+            showNormal();
+        resize(size().expandedTo(QSize(1280, 800)));
+        QTimer::singleShot(700, this, &TMainForm::takeScreenshot);
+    }
 }
 
 void TMainForm::openInitialSection()

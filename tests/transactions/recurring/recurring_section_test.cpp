@@ -6,7 +6,7 @@
 #include "transactions/recurring/ScheduledSectionLists.h"
 #include "transactions/recurring/ui/RecurringFrame.h"
 #include "transactions/recurring/ui/ScheduleGrid.h"
-#include "transactions/recurring/ui/SetupAccountsPrompt.h"
+#include "shell/ui/framework/SetupAccountsPrompt.h"
 
 #include <QComboBox>
 

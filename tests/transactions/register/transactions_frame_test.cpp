@@ -2,6 +2,7 @@
 #include "reference/AccountKind.h"
 #include "shell/NumberFormats.h"
 #include "shell/ui/framework/Messages.h"
+#include "shell/ui/framework/SetupAccountsPrompt.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/dataset/DatasetModel.h"
 #include "tests/shell/ui/framework/UiTestSupport.h"
@@ -356,11 +357,15 @@ TEST_F(TransactionsFrameTest, WithoutAccountsThePromptTakesThePlaceOfTheGrids)
     exec("DELETE FROM ACCOUNTS");
     open();
     EXPECT_FALSE(frame->splitter()->isVisible());
+    EXPECT_TRUE(frame->setupPrompt()->running());
+    frame->setupPrompt()->tick();
+    EXPECT_FALSE(frame->setupPrompt()->isHidden());
     addAccount("1", "Cash");
     frame->deactivate();
     frame->activate();
     EXPECT_TRUE(frame->splitter()->isVisible());
     EXPECT_FALSE(frame->setupPrompt()->isVisible());
+    EXPECT_FALSE(frame->setupPrompt()->running());
 }
 
 TEST_F(TransactionsFrameTest, TheSectionPlugsItsFrameAndCommandsIntoTheMainWindow)

@@ -15,7 +15,7 @@
 #include "store/db/DbError.h"
 #include "transactions/recurring/ScheduleAccountColumns.h"
 #include "transactions/recurring/ui/ScheduleGrid.h"
-#include "transactions/recurring/ui/SetupAccountsPrompt.h"
+#include "shell/ui/framework/SetupAccountsPrompt.h"
 
 #include <QAction>
 #include <QComboBox>

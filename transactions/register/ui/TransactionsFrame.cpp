@@ -6,6 +6,7 @@
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/FrameworkHooks.h"
 #include "shell/ui/framework/Messages.h"
+#include "shell/ui/framework/SetupAccountsPrompt.h"
 #include "shell/ui/framework/WaitCursor.h"
 #include "shell/ui/grid/GridCellText.h"
 #include "shell/ui/grid/GridCommands.h"
@@ -243,24 +244,8 @@ void TTransactionsFrame::buildWidgets()
     splMain_->setStretchFactor(1, 0);
     bodyLayout->addWidget(splMain_, 1);
 
-    imgSetupAccounts_ = new QLabel(
-        QStringLiteral("Set up your bank accounts and credit cards first:\nSetup \u2192 Accounts"), body());
-    imgSetupAccounts_->setObjectName(QStringLiteral("imgSetupAccounts"));
-    imgSetupAccounts_->setAlignment(Qt::AlignCenter);
-    QFont big = imgSetupAccounts_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    imgSetupAccounts_->setFont(big);
-    imgSetupAccounts_->hide();
+    imgSetupAccounts_ = new SetupAccountsPrompt(body());
     bodyLayout->addWidget(imgSetupAccounts_, 1);
-    tiBlink_ = new QTimer(this);
-    tiBlink_->setInterval(500);
-    connect(tiBlink_, &QTimer::timeout, this, [this] {
-        ++blinkTicks_;
-        if (blinkTicks_ == 1)
-            imgSetupAccounts_->show();
-        else if (blinkTicks_ >= 8)
-            imgSetupAccounts_->setVisible(!imgSetupAccounts_->isVisible());
-    });
 
     for (TallicorGrid* grid : {grTrans_, grFutureTrans_}) {
         grid->setSharedKeyHandling(true);
@@ -536,7 +521,7 @@ void TTransactionsFrame::deactivate()
 {
     TChildFrame::deactivate();
     active_ = false;
-    tiBlink_->stop();
+    imgSetupAccounts_->stop();
     if (!module_)
         return;
     TallicorGrid::runGuarded([&] {

@@ -18,12 +18,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class QTimer;
 class RecordSet;
 class RegisterDelegate;
 class RegisterGridColumns;
 class RegisterGridEvents;
 class RegisterLookups;
+class SetupAccountsPrompt;
 class TallicorGrid;
 
 // The transactions register (section 8): the actual transactions of a date window as a
@@ -90,7 +90,7 @@ public:
     QCheckBox* recalcBalances() const { return chRecalcBalances_; }
     QSplitter* splitter() const { return splMain_; }
     QWidget* forecastPane() const { return pFutureTrans_; }
-    QLabel* setupPrompt() const { return imgSetupAccounts_; }
+    SetupAccountsPrompt* setupPrompt() const { return imgSetupAccounts_; }
     // Actions by name ("aNewTransaction", ...); check boxes by setting-like name ("Weekly Subtotals").
     QAction* action(const QString& name) const;
     QCheckBox* checkBox(const QString& caption) const;
@@ -148,9 +148,7 @@ private:
     QWidget* pFutureTrans_ = nullptr;
     TallicorGrid* grFutureTrans_ = nullptr;
     QPushButton* bActivate_ = nullptr;
-    QLabel* imgSetupAccounts_ = nullptr;
-    QTimer* tiBlink_ = nullptr;
-    int blinkTicks_ = 0;
+    SetupAccountsPrompt* imgSetupAccounts_ = nullptr;
     QHash<QString, QCheckBox*> checkBoxes_;
     QHash<QString, QAction*> actions_;
 

@@ -1,6 +1,8 @@
 // The register's columns, footers, status line and settings.
 #include "transactions/register/ui/TransactionsFrame.h"
 
+#include "shell/ui/framework/SetupAccountsPrompt.h"
+
 #include "shell/ParamList.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
@@ -256,11 +258,8 @@ void TTransactionsFrame::showPromptWhenNoAccounts()
     bool accounts = true;
     TallicorGrid::runGuarded([&] { accounts = hasAccounts(); });
     splMain_->setVisible(accounts);
-    blinkTicks_ = 0;
-    if (accounts) {
-        tiBlink_->stop();
-        imgSetupAccounts_->hide();
-    } else {
-        tiBlink_->start();
-    }
+    if (accounts)
+        imgSetupAccounts_->stop();
+    else if (!imgSetupAccounts_->running())
+        imgSetupAccounts_->start();
 }

@@ -1,4 +1,4 @@
-#include "transactions/recurring/ui/SetupAccountsPrompt.h"
+#include "shell/ui/framework/SetupAccountsPrompt.h"
 
 #include <QTimer>
 
@@ -10,6 +10,7 @@ SetupAccountsPrompt::SetupAccountsPrompt(QWidget* parent)
 {
     setObjectName(QStringLiteral("imgSetupAccounts"));
     setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
     QFont font = this->font();
     font.setPointSize(font.pointSize() + 4);
     font.setBold(true);
