@@ -22,8 +22,9 @@ test: build
 bench: build
 	@scripts/bench $(BUILD)
 
+# make screenshot [SECTION=8] [DEMO=1]: tallicor.png of a section, on the demo household with DEMO=1.
 screenshot: build
-	@scripts/run $(BUILD) --screenshot $(CURDIR)/tallicor.png
+	@scripts/screenshot $(BUILD) $(CURDIR)/tallicor.png $(if $(SECTION),--section $(SECTION)) $(if $(DEMO),--demo)
 
 clean:
 	rm -rf $(BUILD)
