@@ -5,15 +5,12 @@
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/main/DataFolderLock.h"
 #include "shell/ui/main/MainForm.h"
-#include "shell/ui/main/MainFormHooks.h"
 #include "shell/ui/main/StartOptions.h"
 #include "store/DataModule.h"
 #include "ModuleWiring.h"
+#include "ProgramSections.h"
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
-#include "reference/sections/ui/AccountsSectionsInstall.h"
-#include "transactions/recurring/ui/RecurringSectionInstall.h"
-#include "transactions/register/ui/RegisterSection.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -49,9 +46,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tallicor: settings file not read, defaults in use: %s\n", qPrintable(error));
 
     // Sections that have their own frames replace the placeholders before the window builds them.
-    RegisterSection::install(MainFormHooks::instance());
-    AccountsSections::install();
-    RecurringSection::install();
+    installProgramSections();
 
     TMainForm mainForm;
     if (!mainForm.formCreate())

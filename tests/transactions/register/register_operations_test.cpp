@@ -119,6 +119,14 @@ TEST_F(RegisterTestBase, BalanceHintCountsTheAccountUpToTheRow)
     EXPECT_DOUBLE_EQ(RegisterOperations::balanceAfter(*module, QDate(2024, 2, 1), 1, "0", 66), 85);
     EXPECT_DOUBLE_EQ(RegisterOperations::balanceAfter(*module, day, 2, "1", 65), 0); // the broker moved nothing
     EXPECT_DOUBLE_EQ(RegisterOperations::balanceAfter(*module, day, 2, "1", 63), 0); // not an account
+    // A card's balance is what is owed on it: charges raise it, payments lower it.
+    exec("UPDATE ACCOUNTS SET ACBALANCE = 50 WHERE ACTYPE = '2' AND ACORDERINGRID = 1");
+    add(Row{{2024, 1, 3}, 2, groceries, "charge", {{"TRCACC01CREAA", 20.0}}});
+    add(Row{{2024, 1, 4}, 4, 990, "payment", {{"TRCACC01DEBAA", 5.0}, {"TRDACC02CREAA", 5.0}}});
+    EXPECT_DOUBLE_EQ(RegisterOperations::balanceAfter(*module, QDate(2024, 1, 3), 1, "1", 31), 70);
+    EXPECT_DOUBLE_EQ(RegisterOperations::balanceAfter(*module, QDate(2024, 1, 4), 1, "1", 31), 65);
+    EXPECT_DOUBLE_EQ(scalar("SELECT TRBAL FROM SP_BALANCE_BY_ACCOUNT('2', 1)").toDouble(), 65);
+    EXPECT_DOUBLE_EQ(scalar("SELECT TRBAL FROM V_BALANCE_BY_ACCOUNT WHERE ACTYPE1 = '2' AND ACORDER = 1").toDouble(), 65);
     EXPECT_EQ(RegisterOperations::balanceHint(0, false, 2), "Account Balance was: 0");
     EXPECT_EQ(RegisterOperations::balanceHint(0, true, 0), "Account Balance will be: 0.00");
 }
