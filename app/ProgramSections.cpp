@@ -5,9 +5,14 @@
 #include "transactions/recurring/ui/RecurringSectionInstall.h"
 #include "transactions/register/ui/RegisterSection.h"
 
+void installProgramSections(MainFormHooks& hooks)
+{
+    RegisterSection::install(hooks);
+    AccountsSections::install(hooks);
+    RecurringSection::install(hooks);
+}
+
 void installProgramSections()
 {
-    RegisterSection::install(MainFormHooks::instance());
-    AccountsSections::install();
-    RecurringSection::install();
+    installProgramSections(MainFormHooks::instance());
 }

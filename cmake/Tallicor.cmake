@@ -26,7 +26,8 @@ function(tallicor_add_test name)
   endif()
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
 endfunction()
 
 # The usual folder file: its *.cpp go to the core library, everything under ui/ to the screens library,

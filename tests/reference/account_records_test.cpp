@@ -1,3 +1,4 @@
+#include "NamedCase.h"
 #include "reference/AccountGroups.h"
 #include "reference/AccountRecords.h"
 #include "reference/NameCut.h"
@@ -21,15 +22,6 @@ protected:
         list->append();
         list->setValue("ACNAME", name);
         list->post();
-    }
-
-    QStringList namesInSlotOrder(const QString& kind)
-    {
-        QStringList names;
-        for (const QVariantList& row :
-             rows("SELECT ACNAME, ACORDERINGRID FROM ACCOUNTS WHERE ACTYPE = :k ORDER BY ACORDERINGRID", {{"k", kind}}))
-            names << QStringLiteral("%1:%2").arg(row.value(1).toInt()).arg(row.value(0).toString());
-        return names;
     }
 
     QStringList listNames(Dataset* list)
@@ -137,9 +129,8 @@ TEST_F(AccountRecordsTest, MovingTheFirstAccountUpOrTheLastDownChangesNothingAnd
 
 namespace {
 
-struct SlotMove
+struct SlotMove : NamedCase
 {
-    const char* name;
     std::function<void(Tdm&)> run;
     QStringList debitOrder; // slot:name afterwards
     QStringList creditOrder;
@@ -234,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                      m.post(*m.qAccountsDebit());
                  },
                  {"1:A", "2:N", "3:B", "4:C", "5:D"}, {"1:V", "2:W"}}),
-    [](const ::testing::TestParamInfo<SlotMove>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(AccountRecordsTest, DeletingAnAccountKeepsTheOtherSideOfATransferAndRecalculates)
 {

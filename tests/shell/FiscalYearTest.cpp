@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -12,6 +14,18 @@ struct FiscalCase
     int yearBegins;
     int expected;
 };
+
+// "Year2024Month7Begins7": the case's values, as its name.
+std::string nameOf(const FiscalCase& c)
+{
+    return "Year" + std::to_string(c.year) + "Month" + std::to_string(c.month) + "Begins" +
+           std::to_string(c.yearBegins);
+}
+
+void PrintTo(const FiscalCase& c, std::ostream* os)
+{
+    *os << nameOf(c);
+}
 
 class FiscalYearTable : public ::testing::TestWithParam<FiscalCase>
 {};
@@ -29,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, FiscalYearTable,
                                            FiscalCase{2024, 12, 7, 2025}, FiscalCase{2025, 1, 7, 2025},
                                            FiscalCase{2024, 11, 12, 2024}, FiscalCase{2024, 12, 12, 2025},
                                            // an impossible month of beginning counts as January
-                                           FiscalCase{2024, 12, 0, 2024}, FiscalCase{2024, 12, 13, 2024}));
+                                           FiscalCase{2024, 12, 0, 2024}, FiscalCase{2024, 12, 13, 2024}),
+                         [](const ::testing::TestParamInfo<FiscalCase>& info) { return nameOf(info.param); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/IniFile.h"
 
+#include "NamedCase.h"
 #include "TempDir.h"
 
 #include <QFile>
@@ -91,7 +92,7 @@ TEST(IniFile, ValuesStayOnOneLine)
     EXPECT_EQ(again.keys(QStringLiteral("S")), QStringList({QStringLiteral("Text"), QStringLiteral("After")}));
 }
 
-struct NumberCase
+struct NumberCase : NamedCase
 {
     const char* stored; // nullptr: key missing
     bool asBool;        // with default false
@@ -115,12 +116,16 @@ TEST_P(IniNumbers, ReadsLikeWindows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IniNumbers,
-                         ::testing::Values(NumberCase{"1", true, 1}, NumberCase{"0", false, 0},
-                                           NumberCase{"5", true, 5}, NumberCase{"-1", true, -1},
-                                           NumberCase{" 7 ", true, 7}, NumberCase{"$1F", true, 31},
-                                           NumberCase{"0x10", true, 16}, NumberCase{"abc", false, 42},
-                                           NumberCase{"", false, 42}, NumberCase{"1.5", false, 42},
-                                           NumberCase{"99999999999", false, 42}, NumberCase{nullptr, false, 42}));
+                         ::testing::Values(NumberCase{"One", "1", true, 1}, NumberCase{"Zero", "0", false, 0},
+                                           NumberCase{"Five", "5", true, 5}, NumberCase{"MinusOne", "-1", true, -1},
+                                           NumberCase{"Padded", " 7 ", true, 7},
+                                           NumberCase{"HexWithDollar", "$1F", true, 31},
+                                           NumberCase{"HexWith0x", "0x10", true, 16},
+                                           NumberCase{"Word", "abc", false, 42}, NumberCase{"Empty", "", false, 42},
+                                           NumberCase{"Fraction", "1.5", false, 42},
+                                           NumberCase{"TooLarge", "99999999999", false, 42},
+                                           NumberCase{"Missing", nullptr, false, 42}),
+                         CaseName());
 
 TEST(IniFile, FloatsUseTheLocaleFormat)
 {

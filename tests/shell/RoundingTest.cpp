@@ -1,6 +1,9 @@
 #include "shell/Rounding.h"
 
+#include <QString>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -11,6 +14,21 @@ struct RoundingCase
     double value;
     double expected;
 };
+
+// "Code2Of12_5", "Code2OfMinus12_5": the case's values, as its name.
+std::string nameOf(const RoundingCase& c)
+{
+    std::string value = QString::number(c.value).toStdString();
+    std::string name = "Code" + std::to_string(c.code) + "Of";
+    for (char ch : value)
+        name += ch == '-' ? std::string("Minus") : ch == '.' ? std::string("_") : std::string(1, ch);
+    return name;
+}
+
+void PrintTo(const RoundingCase& c, std::ostream* os)
+{
+    *os << nameOf(c);
+}
 
 class RoundingTable : public ::testing::TestWithParam<RoundingCase>
 {};
@@ -40,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundingCase{RoundingCase::Amount, 0, 0.125, 0.12},
                       RoundingCase{RoundingCase::Amount, 0, 0.375, 0.38},
                       RoundingCase{RoundingCase::Amount, 0, 1.005, 1.0},
-                      RoundingCase{RoundingCase::Amount, 7, 19.999, 20.0}));
+                      RoundingCase{RoundingCase::Amount, 7, 19.999, 20.0}),
+    [](const ::testing::TestParamInfo<RoundingCase>& info) { return nameOf(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Ratios, RoundingTable,
                          ::testing::Values(RoundingCase{RoundingCase::Ratio, 0, 42.5, 42},
@@ -49,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Ratios, RoundingTable,
                                            RoundingCase{RoundingCase::Ratio, 1, 17.5, 20},
                                            RoundingCase{RoundingCase::Ratio, 2, 25, 20},
                                            RoundingCase{RoundingCase::Ratio, 2, 35, 40},
-                                           RoundingCase{RoundingCase::Ratio, 2, 44.9, 40}));
+                                           RoundingCase{RoundingCase::Ratio, 2, 44.9, 40}),
+                         [](const ::testing::TestParamInfo<RoundingCase>& info) { return nameOf(info.param); });
 
 } // namespace

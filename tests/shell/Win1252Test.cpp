@@ -1,6 +1,8 @@
 #include "shell/Win1252.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -9,6 +11,17 @@ struct MappingCase
     unsigned char byte;
     char32_t character;
 };
+
+// "Byte80": the byte in hexadecimal, as the case's name.
+std::string nameOf(const MappingCase& c)
+{
+    return "Byte" + QByteArray::number(c.byte, 16).toUpper().toStdString();
+}
+
+void PrintTo(const MappingCase& c, std::ostream* os)
+{
+    *os << nameOf(c);
+}
 
 class Win1252Mapping : public ::testing::TestWithParam<MappingCase>
 {};
@@ -31,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Win1252Mapping,
                                            MappingCase{0xA0, U'\u00A0'}, MappingCase{0xE9, U'é'},
                                            MappingCase{0xFF, U'ÿ'},
                                            // undefined in the code page: kept as the C1 control
-                                           MappingCase{0x81, U'\u0081'}, MappingCase{0x9D, U'\u009D'}));
+                                           MappingCase{0x81, U'\u0081'}, MappingCase{0x9D, U'\u009D'}),
+                         [](const ::testing::TestParamInfo<MappingCase>& info) { return nameOf(info.param); });
 
 TEST(Win1252, EveryByteSurvivesDecodeAndEncode)
 {

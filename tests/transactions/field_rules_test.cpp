@@ -1,3 +1,4 @@
+#include "NamedCase.h"
 #include "tests/transactions/RegisterFixture.h"
 #include "transactions/AmountEntry.h"
 
@@ -29,9 +30,8 @@ protected:
 
 // --- amounts ------------------------------------------------------------------------------------
 
-struct AmountCase
+struct AmountCase : NamedCase
 {
-    const char* name;
     int roundAmounts;
     QVariant typed;
     double stored;
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{"WholeUnitsHalfToEvenUp", 1, 3.5, 4.0},
                       AmountCase{"TensHalfToEven", 3, 25.0, 20.0},
                       AmountCase{"NegativeTensHalfToEven", 3, -35.0, 40.0}),
-    [](const ::testing::TestParamInfo<AmountCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(FieldRulesTest, TheFirstRoundingIsAnnouncedOnceAndOnlyWhenAmountsAreRounded)
 {
@@ -99,9 +99,8 @@ namespace {
 constexpr int Salary = -1;
 constexpr int Groceries = -2;
 
-struct CategoryCase
+struct CategoryCase : NamedCase
 {
-    const char* name;
     int type;
     QVariant startCategory;
     int expected;
@@ -152,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CategoryCase{"SpecialKeepsTransfer", 7, 990, 990},
                       CategoryCase{"ReimbursableStartsNew", 8, 996, 995},
                       CategoryCase{"InitialBalanceFixed", 9, Groceries, 1001}),
-    [](const ::testing::TestParamInfo<CategoryCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Before post: the categories some types require, whatever the grid did.
 TEST_P(CategoryBeforePostTest, PostingFixesTheCategoryATypeRequires)
@@ -175,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CategoryCase{"InitialBalanceWithoutCategory", 9, QVariant(), 1001},
                       CategoryCase{"IncomeIsNotTouched", 1, 990, 990},
                       CategoryCase{"ExpenseIsNotTouched", 2, Salary, Salary}),
-    [](const ::testing::TestParamInfo<CategoryCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(FieldRulesTest, TheImportGridReplacesProjectIncomeForSpecialProjects)
 {
@@ -216,9 +215,8 @@ TEST_F(FieldRulesTest, TheImportTargetKeepsItsRunningBalance)
 
 namespace {
 
-struct MarkCase
+struct MarkCase : NamedCase
 {
-    const char* name;
     std::function<void(Dataset*)> change;
     bool pending;          // ActualRecalcPending after the post
     QStringList procedures; // what the run would execute
@@ -264,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"RECALCULATERANSACTIONBALANCES"}, false},
         MarkCase{"DateEarlier", [](Dataset* d) { d->setValue("TRDATE", QDate(2023, 12, 31)); }, true,
                  {"TRANSACTIONS_RECALC_DELETE", "RECALCULATERANSACTIONBALANCES"}, true}),
-    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(FieldRulesTest, ADateChangeGivesTheRowANewPlaceOnItsDate)
 {

@@ -1,3 +1,4 @@
+#include "NamedCase.h"
 #include "tests/transactions/RegisterFixture.h"
 
 #include "store/dataset/MemTable.h"
@@ -349,9 +350,8 @@ TEST_F(PostingRulesTest, DeletingOnlySubtotalRowsShowsTheSubtotalMessageAndChang
 
 namespace {
 
-struct PositionCase
+struct PositionCase : NamedCase
 {
-    const char* name;
     QStringList removed; // comments of the rows deleted behind the register's back
     QString expected;    // comment of the row the cursor returns to
 };
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"SameMonth", {"a", "b", "same week"}, "same month"},
                       PositionCase{"SameYear", {"a", "b", "same week", "same month"}, "same year"},
                       PositionCase{"LastRow", {"a", "b", "same week", "same month", "same year"}, "next year"}),
-    [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- scheduled definitions ----------------------------------------------------------------------------
 

@@ -75,6 +75,7 @@ AccountsGridPane::AccountsGridPane(AccountKind kind, const QString& gridName, co
     grid_ = new TallicorGrid(this);
     grid_->setObjectName(gridName);
     grid_->setSharedKeyHandling(true);
+    grid_->setAppendAllowed(true); // Down on the last account starts a new one after it
     grid_->setShowsSelectionSum(true);
     grid_->setFooterVisible(true);
     grid_->setMouseTracking(true);
@@ -86,16 +87,14 @@ AccountsGridPane::AccountsGridPane(AccountKind kind, const QString& gridName, co
 
     currencyDelegate_ = new LookupDelegate(
         [](const QModelIndex&) {
-            QList<LookupDelegate::Item> items;
+            // The code is the key; the list shows it beside the currency's name.
             Tdm* module = dm();
-            Dataset* currencies = module ? module->qCurrencyLookup() : nullptr;
-            if (!currencies || !currencies->isActive())
-                return items;
-            const int code = currencies->fieldIndex(QStringLiteral("CUCODE"));
-            const int name = currencies->fieldIndex(QStringLiteral("CUDSC30"));
-            for (int row = 0; row < currencies->rowCount(); ++row) {
-                const QString key = currencies->valueAt(row, code).toString().trimmed();
-                items.append({key, key + QStringLiteral("  ") + currencies->valueAt(row, name).toString()});
+            QList<LookupDelegate::Item> items = LookupDelegate::itemsOf(
+                module ? module->qCurrencyLookup() : nullptr, QStringLiteral("CUCODE"), QStringLiteral("CUDSC30"));
+            for (LookupDelegate::Item& item : items) {
+                const QString code = item.key.toString().trimmed();
+                item.key = code;
+                item.text = code + QStringLiteral("  ") + item.text;
             }
             return items;
         },
@@ -121,12 +120,7 @@ void AccountsGridPane::bind()
         return;
     bound_ = current;
     sized_ = false;
-    SectionGridModel* old = model_;
-    model_ = new SectionGridModel(current, this);
-    model_->setColumns(columnFields());
-    configureModel();
-    grid_->setModel(model_);
-    delete old;
+    SectionGridModel::showIn(grid_, model_, current, columnFields(), this, [this] { configureModel(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         emit totalChanged();

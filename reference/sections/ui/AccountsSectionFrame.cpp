@@ -7,12 +7,13 @@
 #include "shell/Settings.h"
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/Messages.h"
+#include "shell/ui/framework/SectionCommands.h"
 #include "shell/ui/framework/WaitCursor.h"
 #include "shell/ui/grid/GridCommands.h"
+#include "shell/ui/grid/GridDeletion.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
-#include "store/db/DbError.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,28 +93,16 @@ AccountsSectionFrame::AccountsSectionFrame(int frameId, QList<AccountKind> kinds
 
 void AccountsSectionFrame::createActions()
 {
-    auto make = [this](const QString& name, const QString& caption, const QKeySequence& keys, int tag,
-                       QStyle::StandardPixmap icon) {
-        auto* action = new QAction(style()->standardIcon(icon), caption, this);
-        action->setObjectName(name);
-        action->setToolTip(caption);
-        action->setShortcut(keys);
-        // The Edit menu slot holds the shortcut; the tool buttons never take it, so it is not
-        // ambiguous.
-        action->setShortcutContext(Qt::WidgetShortcut);
-        action->setData(tag);
-        return action;
-    };
-    aNewAccount_ = make(QStringLiteral("aNewAccount"), tr("Add Account"), QKeySequence(Qt::CTRL | Qt::Key_N), 1,
-                        QStyle::SP_FileDialogNewFolder);
-    aEditAccount_ = make(QStringLiteral("aEditAccount"), tr("Edit Account"), QKeySequence(), 0,
-                         QStyle::SP_FileDialogDetailedView);
-    aDeleteAccount_ = make(QStringLiteral("aDeleteAccount"), tr("Delete Account"), QKeySequence(Qt::CTRL | Qt::Key_D),
-                           0, QStyle::SP_TrashIcon);
-    aMoveUp_ = make(QStringLiteral("aMoveUp"), tr("Move Account Up"), QKeySequence(Qt::CTRL | Qt::Key_Up), 1,
-                    QStyle::SP_ArrowUp);
-    aMoveDown_ = make(QStringLiteral("aMoveDown"), tr("Move Account Down"), QKeySequence(Qt::CTRL | Qt::Key_Down), 0,
-                      QStyle::SP_ArrowDown);
+    aNewAccount_ = MakeSectionCommand(this, QStringLiteral("aNewAccount"), tr("Add Account"),
+                                      QKeySequence(Qt::CTRL | Qt::Key_N), 1, QStyle::SP_FileDialogNewFolder);
+    aEditAccount_ = MakeSectionCommand(this, QStringLiteral("aEditAccount"), tr("Edit Account"), QKeySequence(), 0,
+                                       QStyle::SP_FileDialogDetailedView);
+    aDeleteAccount_ = MakeSectionCommand(this, QStringLiteral("aDeleteAccount"), tr("Delete Account"),
+                                         QKeySequence(Qt::CTRL | Qt::Key_D), 0, QStyle::SP_TrashIcon);
+    aMoveUp_ = MakeSectionCommand(this, QStringLiteral("aMoveUp"), tr("Move Account Up"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Up), 1, QStyle::SP_ArrowUp);
+    aMoveDown_ = MakeSectionCommand(this, QStringLiteral("aMoveDown"), tr("Move Account Down"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_Down), 0, QStyle::SP_ArrowDown);
     connect(aNewAccount_, &QAction::triggered, this, [this] { addAccount(); });
     connect(aEditAccount_, &QAction::triggered, this, [this] { editAccount(); });
     connect(aDeleteAccount_, &QAction::triggered, this, [this] { deleteAccounts(); });
@@ -181,19 +170,7 @@ void AccountsSectionFrame::deactivate()
 
 void AccountsSectionFrame::bindEditMenu()
 {
-    ShellHost* host = ShellHost::instance();
-    if (!host)
-        return;
-    host->showEditMenu(true);
-    host->bindEditSlot(1, aNewAccount_);
-    host->bindEditSlot(2, aEditAccount_);
-    host->bindEditSlot(3, aDeleteAccount_);
-    host->bindEditSlot(4, nullptr);
-    host->bindEditSlot(11, aMoveUp_, false);
-    host->bindEditSlot(12, aMoveDown_, false);
-    for (int slot : {21, 22, 23, 24, 31})
-        host->bindEditSlot(slot, nullptr);
-    host->setViewMenuCommands({});
+    BindRecordListMenus({aNewAccount_, aEditAccount_, aDeleteAccount_, aMoveUp_, aMoveDown_, false});
 }
 
 void AccountsSectionFrame::applyLayout()
@@ -264,43 +241,25 @@ void AccountsSectionFrame::deleteAccounts()
     TallicorGrid* grid = pane->grid();
     const QVariant acid = accounts->currentRow() >= 0 ? accounts->value(QStringLiteral("ACID")) : QVariant(0);
 
-    const int current = accounts->currentRow();
-    if (grid->selectionKind() == TallicorGrid::SelectionKind::None) {
-        grid->selectRows({current});
-    } else if (ProcessState::instance().ShiftSelectPending) {
-        QList<int> rows = grid->selectedRowNumbers();
-        if (!rows.contains(current))
-            rows.append(current);
-        grid->selectRows(rows);
-    }
+    SelectRowsToDelete(grid, accounts->currentRow(), ProcessState::instance().ShiftSelectPending);
 
     // The accounts' own warning, whatever the delete confirmation setting says.
-    if (!AskConfirmation(DeleteWarning))
+    if (!AskConfirmation(DeleteWarning) || DropRowInEdit(*accounts))
         return;
-    if (accounts->state() == RecordSet::State::Insert) {
-        accounts->cancel();
-        return;
-    }
-    if (accounts->state() == RecordSet::State::Edit)
-        accounts->cancel();
 
     WaitCursor hourglass;
     for (AccountsGridPane* each : panes_)
         each->grid()->viewport()->repaint();
     if (!grid->isEditable() || !grid->hasRows())
         return;
-    try {
+    TallicorGrid::runGuarded([&] {
         // The register and the scheduled list rebuild their account columns (the account
         // records announce the change); the statement import re-reads its accounts.
         ProcessState::instance().StatementStale = true;
         DeleteGridSelection(grid);
         accounts->refresh();
         accounts->locate({QStringLiteral("ACID")}, {acid});
-    } catch (const SilentAbort&) {
-        // the central handler has shown the reason
-    } catch (const DbError& error) {
-        ShowErrorMessage(error.text());
-    }
+    });
 }
 
 void AccountsSectionFrame::moveAccount(bool up)

@@ -1,10 +1,28 @@
 #include "reference/sections/ui/LookupDelegate.h"
 
+#include "store/dataset/RecordSet.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 
 LookupDelegate::LookupDelegate(Items items, QObject* parent) : QStyledItemDelegate(parent), items_(std::move(items)) {}
+
+QList<LookupDelegate::Item> LookupDelegate::itemsOf(const RecordSet* list, const QString& keyField,
+                                                    const QString& textField,
+                                                    const std::function<bool(int row)>& offered)
+{
+    QList<Item> items;
+    if (!list || !list->isActive())
+        return items;
+    const int key = list->fieldIndex(keyField);
+    const int text = list->fieldIndex(textField);
+    for (int row = 0; row < list->rowCount() && key >= 0 && text >= 0; ++row) {
+        if (!offered || offered(row))
+            items.append({list->valueAt(row, key), list->valueAt(row, text).toString()});
+    }
+    return items;
+}
 
 QWidget* LookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {

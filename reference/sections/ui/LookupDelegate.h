@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <functional>
 
+class RecordSet;
+
 // The drop-down editor of a lookup column: the user picks a name, the cell stores its key.
 // The names come from a function, so that a list can depend on the row (the budget categories
 // of the row's type). With a new-name handler the drop-down can be typed into, and a name that
@@ -22,6 +24,11 @@ public:
     using NewName = std::function<QVariant(const QModelIndex& index, const QString& text)>;
 
     explicit LookupDelegate(Items items, QObject* parent = nullptr);
+
+    // The items of a lookup list: key and text of every row that `offered` accepts (every row
+    // without it), in the list's order; none while the list is missing or closed.
+    static QList<Item> itemsOf(const RecordSet* list, const QString& keyField, const QString& textField,
+                               const std::function<bool(int row)>& offered = {});
 
     void setNewNameHandler(NewName handler) { newName_ = std::move(handler); }
     void setVisibleRows(int rows) { visibleRows_ = rows; }

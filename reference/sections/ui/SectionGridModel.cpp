@@ -1,12 +1,24 @@
 #include "reference/sections/ui/SectionGridModel.h"
 
 #include "shell/ui/grid/GridCellText.h"
+#include "shell/ui/grid/TallicorGrid.h"
 #include "store/dataset/FieldValue.h"
 #include "store/dataset/RecordSet.h"
 
 SectionGridModel::SectionGridModel(RecordSet* records, QObject* parent) : DatasetModel(records, parent)
 {
     displayText = [](const FieldDef& field, const QVariant& value) { return GridCellText::display(field, value); };
+}
+
+void SectionGridModel::showIn(TallicorGrid* grid, SectionGridModel*& model, RecordSet* records,
+                              const QStringList& columns, QObject* parent, const std::function<void()>& configure)
+{
+    SectionGridModel* old = model;
+    model = new SectionGridModel(records, parent);
+    model->setColumns(columns);
+    configure();
+    grid->setModel(model);
+    delete old;
 }
 
 void SectionGridModel::setTitle(const QString& field, const QString& title)

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <functional>
 
+class TallicorGrid;
+
 // A record set in a section grid, with what the section grids show beyond the plain values:
 // titles (two-level titles are written "upper|lower" and drawn on two lines), hints on the
 // titles, check-box columns (1 checked, anything else unchecked), lookup columns that show the
@@ -17,6 +19,12 @@ class SectionGridModel : public DatasetModel
     Q_OBJECT
 public:
     explicit SectionGridModel(RecordSet* records, QObject* parent = nullptr);
+
+    // Shows records in the grid through a new model with these columns, owned by parent and set
+    // up by `configure` before the grid sees it. `model`, the one shown so far (or null), is
+    // deleted and pointed to the new one.
+    static void showIn(TallicorGrid* grid, SectionGridModel*& model, RecordSet* records, const QStringList& columns,
+                       QObject* parent, const std::function<void()>& configure);
 
     void setTitle(const QString& field, const QString& title);
     QString title(const QString& field) const;

@@ -1,77 +1,39 @@
 #pragma once
-#include "TempDir.h"
-#include "TestDatabase.h"
+#include "DataModuleFixture.h"
 #include "shell/ParamList.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
 #include "store/DataModule.h"
-#include "store/DatabaseErrorPolicy.h"
-#include "store/db/DbStatement.h"
 #include "store/db/DbTransaction.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <memory>
 
 // A data module on a fresh copy of the shipped database; message boxes and the central error
-// handler's messages are recorded.
-class CategoryFixture : public ::testing::Test
+// handler's messages are recorded, deletions are not confirmed.
+class CategoryFixture : public DataModuleFixture
 {
 protected:
     void SetUp() override
     {
-        clearMarks();
         Settings::instance().confirmDelete = false;
-        DatabaseErrorHandler::setMessageSink([this](const QString& text, bool) { handlerMessages << text; });
-        module = std::make_unique<Tdm>();
-        module->open(TestDatabase::freshCopy(dir.path()));
-        module->hooks().showInformation = [this](const QString& text) { informations << text; };
-        module->hooks().showError = [this](const QString& text) { errors << text; };
-        clearMarks();
+        DataModuleFixture::SetUp();
     }
 
     void TearDown() override
     {
-        module.reset();
-        DatabaseErrorHandler::setMessageSink(nullptr);
+        DataModuleFixture::TearDown();
         Settings::instance().confirmDelete = true;
-        clearMarks();
     }
 
-    static void clearMarks()
-    {
-        ProcessState& marks = ProcessState::instance();
-        marks.BulkOperation = marks.RecordDirty = marks.EditInProgress = false;
-    }
-
-    QVariantList exec(const QString& sql, const QVariantMap& values = {})
-    {
-        DbStatement statement(module->trWrite(), sql);
-        for (auto it = values.begin(); it != values.end(); ++it)
-            statement.bind(it.key(), it.value());
-        const QVariantList row = statement.execute();
-        module->trWrite().commit();
-        return row;
-    }
-
+    // The first row of a select; empty when there is none.
     QVariantList row(const QString& sql, const QVariantMap& values = {})
     {
-        DbStatement statement(module->trRead(), sql);
-        for (auto it = values.begin(); it != values.end(); ++it)
-            statement.bind(it.key(), it.value());
-        auto cursor = statement.open();
-        return cursor->fetch() ? cursor->row() : QVariantList();
+        const std::vector<QVariantList> all = rows(sql, values);
+        return all.empty() ? QVariantList() : all.front();
     }
 
-    int count(const QString& sql, const QVariantMap& values = {}) { return row(sql, values).value(0).toInt(); }
-
-    int addItem(const QString& type, const QString& name, const QString& classCode = QStringLiteral("X"))
-    {
-        return exec("INSERT INTO TITLES (TITYPE, TICID, TIORDER, TIDSC30) VALUES (:t, :c, 1, :n) RETURNING TIID",
-                    {{"t", type}, {"c", classCode}, {"n", name}})
-            .value(0)
-            .toInt();
-    }
+    int count(const QString& sql, const QVariantMap& values = {}) { return scalar(sql, values).toInt(); }
 
     int addTransactionWith(const QString& categoryColumn, int key)
     {
@@ -82,10 +44,4 @@ protected:
             .value(0)
             .toInt();
     }
-
-    TempDir dir;
-    std::unique_ptr<Tdm> module;
-    QStringList handlerMessages;
-    QStringList informations;
-    QStringList errors;
 };

@@ -32,15 +32,6 @@ protected:
         SectionFixture::TearDown();
     }
 
-    QStringList namesInSlotOrder(const QString& kind)
-    {
-        QStringList names;
-        for (const QVariantList& row :
-             rows("SELECT ACNAME, ACORDERINGRID FROM ACCOUNTS WHERE ACTYPE = :k ORDER BY ACORDERINGRID", {{"k", kind}}))
-            names << QStringLiteral("%1:%2").arg(row.value(1).toInt()).arg(row.value(0).toString());
-        return names;
-    }
-
     // Puts the list's cursor on a row with nothing selected, and the focus in its grid.
     static void focusRow(AccountsGridPane* pane, int row)
     {

@@ -1,6 +1,7 @@
 #pragma once
 // A small database of its own for the record-set tests: a table with a generated key, a column the
 // database derives in a trigger, a computed column in the select and a check constraint.
+#include "QtPrinters.h"
 #include "TempDir.h"
 #include "store/dataset/Dataset.h"
 #include "store/dataset/MemTable.h"
@@ -12,13 +13,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
-#include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class ItemsDatabase
 {

@@ -12,6 +12,17 @@ using Events = std::vector<std::string>;
 
 enum class Kind { Database, Memory };
 
+// The class each kind stands for: the name of its test cases.
+const char* nameOf(Kind kind)
+{
+    return kind == Kind::Database ? "Dataset" : "MemTable";
+}
+
+void PrintTo(Kind kind, std::ostream* os)
+{
+    *os << nameOf(kind);
+}
+
 // Binds every handler of a record set to a list of what happened, in order.
 void recordEvents(RecordSet& rs, Events& events)
 {
@@ -472,8 +483,6 @@ TEST_P(RecordSetTest, DisabledControlsHoldBackViewSignalsUntilEnabled)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, RecordSetTest, ::testing::Values(Kind::Database, Kind::Memory),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return info.param == Kind::Database ? std::string("Dataset") : std::string("MemTable");
-                         });
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(nameOf(info.param)); });
 
 } // namespace

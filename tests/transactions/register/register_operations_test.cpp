@@ -35,10 +35,8 @@ protected:
     QStringList left()
     {
         QStringList out;
-        DbStatement statement(module->trRead(), "SELECT TRRMK FROM TRANSACTIONS ORDER BY TRDATE, TRID");
-        auto cursor = statement.open();
-        while (cursor->fetch())
-            out << cursor->value(0).toString();
+        for (const QVariantList& row : rows("SELECT TRRMK FROM TRANSACTIONS ORDER BY TRDATE, TRID"))
+            out << row.value(0).toString();
         return out;
     }
 

@@ -275,10 +275,8 @@ TEST_F(TransactionsFrameTest, InsertKeyPutsTheNewRowUnderTheCurrentOne)
     reg()->setValue("TRDACC01CREAA", 4.0);
     module->post(*reg());
     QStringList order;
-    DbStatement statement(module->trRead(), "SELECT TRRMK FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE, TRORDER");
-    auto cursor = statement.open();
-    while (cursor->fetch())
-        order << cursor->value(0).toString();
+    for (const QVariantList& row : rows("SELECT TRRMK FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE, TRORDER"))
+        order << row.value(0).toString();
     EXPECT_EQ(order, (QStringList{"first", "inserted", "second", "later"}));
 }
 

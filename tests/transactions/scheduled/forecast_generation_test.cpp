@@ -1,9 +1,9 @@
 // Generating forecast rows from scheduled definitions: content, idempotence, following edits of
 // the definition, the horizon, deleted definitions and the balances of the new rows.
+#include "NamedCase.h"
 #include "schedule_fixture.h"
 
 #include <QDate>
-#include <ostream>
 #include <set>
 
 namespace {
@@ -122,9 +122,8 @@ TEST_F(ForecastGeneration, ActivateRecurringTransactionsGeneratesFromTodayAndOnl
 
 namespace {
 
-struct DefinitionEdit
+struct DefinitionEdit : NamedCase
 {
-    const char* name;
     const char* set;
     QVariantMap params;
     std::vector<QDate> dates;
@@ -132,11 +131,6 @@ struct DefinitionEdit
     QVariant value;
     int flagAfterEdit; // 0 edited, 2 schedule changed
 };
-
-std::ostream& operator<<(std::ostream& os, const DefinitionEdit& e)
-{
-    return os << e.name;
-}
 
 const std::vector<QDate> kMonthly{QDate(2025, 1, 10), QDate(2025, 2, 10), QDate(2025, 3, 10)};
 
@@ -192,9 +186,7 @@ TEST_P(DefinitionEdits, ReplaceTheForecastRowsNotYetActivatedWithoutDuplicates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, DefinitionEdits, ::testing::ValuesIn(definitionEdits),
-                         [](const ::testing::TestParamInfo<DefinitionEdit>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName());
 
 TEST_F(ForecastGeneration, AChangedScheduleNeverDoublesAnActivatedOccurrence)
 {
@@ -276,7 +268,7 @@ TEST_F(ForecastGeneration, LaterRunsExtendTheForecastAndKeepDueRows)
 
 namespace {
 
-struct HorizonCase
+struct HorizonCase : NamedCase
 {
     const char* text;
     std::vector<QDate> dates; // weekly from 10 January 2025, today 5 January
@@ -289,12 +281,12 @@ class HorizonParameter : public ForecastGeneration, public ::testing::WithParamI
 const std::vector<QDate> kFourWeeks{QDate(2025, 1, 10), QDate(2025, 1, 17), QDate(2025, 1, 24), QDate(2025, 1, 31)};
 
 const HorizonCase horizonCases[] = {
-    {"10", {QDate(2025, 1, 10)}},
-    {"14.7", {QDate(2025, 1, 10), QDate(2025, 1, 17)}},
-    {"31", kFourWeeks},
-    {"", kFourWeeks},
-    {"soon", kFourWeeks},
-    {"-5", {}},
+    {"TenDays", "10", {QDate(2025, 1, 10)}},
+    {"FractionOfADay", "14.7", {QDate(2025, 1, 10), QDate(2025, 1, 17)}},
+    {"ThirtyOneDays", "31", kFourWeeks},
+    {"EmptyMeansTheDefault", "", kFourWeeks},
+    {"TextMeansTheDefault", "soon", kFourWeeks},
+    {"NegativeMeansNone", "-5", {}},
 };
 
 } // namespace
@@ -308,7 +300,8 @@ TEST_P(HorizonParameter, DecidesHowFarTheForecastReaches)
     EXPECT_EQ(forecastDatesOf(def), GetParam().dates);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, HorizonParameter, ::testing::ValuesIn(horizonCases));
+INSTANTIATE_TEST_SUITE_P(Values, HorizonParameter, ::testing::ValuesIn(horizonCases),
+                         CaseName());
 
 TEST_F(ForecastGeneration, AShorterHorizonDropsTheRowsBeyondItAndALongerOneBringsThemBack)
 {

@@ -4,15 +4,15 @@
 #include "reference/sections/ui/SectionColors.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
-#include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/Messages.h"
+#include "shell/ui/framework/SectionCommands.h"
 #include "shell/ui/framework/WaitCursor.h"
 #include "shell/ui/grid/GridCommands.h"
+#include "shell/ui/grid/GridDeletion.h"
 #include "shell/ui/grid/GridExport.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
-#include "store/db/DbError.h"
 #include "transactions/recurring/ScheduleAccountColumns.h"
 #include "transactions/recurring/ui/ScheduleGrid.h"
 #include "shell/ui/framework/SetupAccountsPrompt.h"
@@ -85,31 +85,24 @@ bool TRecurringFrame::mainPanelShown() const
 
 void TRecurringFrame::createActions()
 {
-    auto make = [this](const QString& name, const QString& caption, const QKeySequence& keys, int tag,
-                       QStyle::StandardPixmap icon) {
-        auto* action = new QAction(style()->standardIcon(icon), caption, this);
-        action->setObjectName(name);
-        action->setToolTip(caption);
-        action->setShortcut(keys);
-        // The Edit menu slot holds the shortcut; the tool buttons never take it.
-        action->setShortcutContext(Qt::WidgetShortcut);
-        action->setData(tag);
-        return action;
-    };
-    aNewTransaction_ = make(QStringLiteral("aNewTransaction"), tr("Add Scheduled Transaction"),
-                            QKeySequence(Qt::CTRL | Qt::Key_N), 0, QStyle::SP_FileDialogNewFolder);
-    aEditTransaction_ = make(QStringLiteral("aEditTransaction"), tr("Edit Scheduled Transaction"), QKeySequence(), 0,
-                             QStyle::SP_FileDialogDetailedView);
-    aDeleteTransaction_ = make(QStringLiteral("aDeleteTransaction"), tr("Delete Scheduled Transaction"),
-                               QKeySequence(Qt::CTRL | Qt::Key_D), 0, QStyle::SP_TrashIcon);
-    aMoveUp_ = make(QStringLiteral("aMoveUp"), tr("Move Scheduled Transaction Up"), QKeySequence(Qt::CTRL | Qt::Key_Up),
-                    1, QStyle::SP_ArrowUp);
-    aMoveDown_ = make(QStringLiteral("aMoveDown"), tr("Move Scheduled Transaction Down"),
-                      QKeySequence(Qt::CTRL | Qt::Key_Down), 0, QStyle::SP_ArrowDown);
-    aCopy_ = make(QStringLiteral("aCopy"), tr("Copy"), QKeySequence(), 0, QStyle::SP_FileIcon);
-    aPaste_ = make(QStringLiteral("aPaste"), tr("Paste"), QKeySequence(), 0, QStyle::SP_DialogOpenButton);
-    aSelectAll_ = make(QStringLiteral("aSelectAll"), tr("Select All"), QKeySequence(), 0, QStyle::SP_DialogYesButton);
-    aExport_ = make(QStringLiteral("aExport"), tr("Save As"), QKeySequence(), 0, QStyle::SP_DialogSaveButton);
+    aNewTransaction_ = MakeSectionCommand(this, QStringLiteral("aNewTransaction"), tr("Add Scheduled Transaction"),
+                                          QKeySequence(Qt::CTRL | Qt::Key_N), 0, QStyle::SP_FileDialogNewFolder);
+    aEditTransaction_ = MakeSectionCommand(this, QStringLiteral("aEditTransaction"), tr("Edit Scheduled Transaction"),
+                                           QKeySequence(), 0, QStyle::SP_FileDialogDetailedView);
+    aDeleteTransaction_ = MakeSectionCommand(this, QStringLiteral("aDeleteTransaction"),
+                                             tr("Delete Scheduled Transaction"), QKeySequence(Qt::CTRL | Qt::Key_D), 0,
+                                             QStyle::SP_TrashIcon);
+    aMoveUp_ = MakeSectionCommand(this, QStringLiteral("aMoveUp"), tr("Move Scheduled Transaction Up"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Up), 1, QStyle::SP_ArrowUp);
+    aMoveDown_ = MakeSectionCommand(this, QStringLiteral("aMoveDown"), tr("Move Scheduled Transaction Down"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_Down), 0, QStyle::SP_ArrowDown);
+    aCopy_ = MakeSectionCommand(this, QStringLiteral("aCopy"), tr("Copy"), QKeySequence(), 0, QStyle::SP_FileIcon);
+    aPaste_ = MakeSectionCommand(this, QStringLiteral("aPaste"), tr("Paste"), QKeySequence(), 0,
+                                 QStyle::SP_DialogOpenButton);
+    aSelectAll_ = MakeSectionCommand(this, QStringLiteral("aSelectAll"), tr("Select All"), QKeySequence(), 0,
+                                     QStyle::SP_DialogYesButton);
+    aExport_ = MakeSectionCommand(this, QStringLiteral("aExport"), tr("Save As"), QKeySequence(), 0,
+                                  QStyle::SP_DialogSaveButton);
 
     connect(aNewTransaction_, &QAction::triggered, this, [this] { addDefinition(); });
     connect(aEditTransaction_, &QAction::triggered, this, [this] { editDefinition(); });
@@ -169,19 +162,7 @@ void TRecurringFrame::deactivate()
 
 void TRecurringFrame::bindEditMenu()
 {
-    ShellHost* host = ShellHost::instance();
-    if (!host)
-        return;
-    host->showEditMenu(true);
-    host->bindEditSlot(1, aNewTransaction_);
-    host->bindEditSlot(2, aEditTransaction_);
-    host->bindEditSlot(3, aDeleteTransaction_);
-    host->bindEditSlot(4, nullptr);
-    host->bindEditSlot(11, aMoveUp_);
-    host->bindEditSlot(12, aMoveDown_);
-    for (int slot : {21, 22, 23, 24, 31})
-        host->bindEditSlot(slot, nullptr);
-    host->setViewMenuCommands({});
+    BindRecordListMenus({aNewTransaction_, aEditTransaction_, aDeleteTransaction_, aMoveUp_, aMoveDown_});
 }
 
 void TRecurringFrame::applyLayout()
@@ -268,34 +249,11 @@ void TRecurringFrame::deleteDefinitions()
         marks.ShiftSelectPending = false;
         return;
     }
-    TallicorGrid* g = grid();
-    const int current = rows->currentRow();
-    if (g->selectionKind() == TallicorGrid::SelectionKind::None) {
-        g->selectRows({current});
-    } else if (marks.ShiftSelectPending) {
-        QList<int> selected = g->selectedRowNumbers();
-        if (!selected.contains(current))
-            selected.append(current);
-        g->selectRows(selected);
-    }
+    SelectRowsToDelete(grid(), rows->currentRow(), marks.ShiftSelectPending);
     marks.ShiftSelectPending = false;
-    if (!ConfirmDeletion(QLatin1String(DeleteQuestions::SelectedRecords)))
+    if (!ConfirmDeletion(QLatin1String(DeleteQuestions::SelectedRecords)) || DropRowInEdit(*rows))
         return;
-    if (rows->state() == RecordSet::State::Insert) {
-        rows->cancel();
-        return;
-    }
-    if (rows->state() == RecordSet::State::Edit)
-        rows->cancel();
-    try {
-        DeleteGridSelection(g);
-    } catch (const SilentAbort&) {
-        // the central handler has shown the reason
-    } catch (const DbError& error) {
-        ShowErrorMessage(error.text());
-    } catch (const std::exception& error) {
-        ShowErrorMessage(QString::fromUtf8(error.what()));
-    }
+    TallicorGrid::runGuarded([this] { DeleteGridSelection(grid()); });
 }
 
 void TRecurringFrame::moveDefinition(bool up)

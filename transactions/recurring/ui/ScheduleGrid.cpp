@@ -40,19 +40,6 @@ constexpr int ImbalancedBackground = 13551615;
 constexpr int ImbalancedText = 393372;
 constexpr int LineColor = 6316128;
 
-// The items of a lookup list: key and name of every row, in the list's order.
-QList<LookupDelegate::Item> itemsOf(RecordSet* list, const QString& keyField, const QString& textField)
-{
-    QList<LookupDelegate::Item> items;
-    if (!list || !list->isActive())
-        return items;
-    const int key = list->fieldIndex(keyField);
-    const int text = list->fieldIndex(textField);
-    for (int row = 0; row < list->rowCount() && key >= 0 && text >= 0; ++row)
-        items.append({list->valueAt(row, key), list->valueAt(row, text).toString()});
-    return items;
-}
-
 // Cells of the schedule grid: the separating lines after amount pairs and the comment, and the
 // start date's own refusal of text that is not a date.
 class ScheduleCellDelegate : public GridItemDelegate
@@ -127,26 +114,19 @@ ScheduleGrid::ScheduleGrid(TallicorGrid* grid) : QObject(grid), grid_(grid)
     auto lookupItems = [](Dataset* (Tdm::*list)() const, const QString& key, const QString& text) {
         return [list, key, text](const QModelIndex&) {
             Tdm* module = dm();
-            return module ? itemsOf((module->*list)(), key, text) : QList<LookupDelegate::Item>();
+            return module ? LookupDelegate::itemsOf((module->*list)(), key, text) : QList<LookupDelegate::Item>();
         };
     };
     intervalDelegate_ = new LookupDelegate(lookupItems(&Tdm::qRecurTypes, QStringLiteral("TICID"),
                                                        QStringLiteral("TIDSC30")), this);
     typeDelegate_ = new LookupDelegate(
         [](const QModelIndex&) {
-            QList<LookupDelegate::Item> items;
             Tdm* module = dm();
             Dataset* types = module ? module->qIncExp() : nullptr;
-            if (!types || !types->isActive())
-                return items;
-            const int key = types->fieldIndex(QStringLiteral("TIID"));
-            const int text = types->fieldIndex(QStringLiteral("TIDSC30"));
-            const int letter = types->fieldIndex(QStringLiteral("TICID"));
-            for (int row = 0; row < types->rowCount(); ++row) {
-                if (ScheduledSectionLists::typeOffered(types->valueAt(row, letter).toString()))
-                    items.append({types->valueAt(row, key), types->valueAt(row, text).toString()});
-            }
-            return items;
+            const int letter = types ? types->fieldIndex(QStringLiteral("TICID")) : -1;
+            return LookupDelegate::itemsOf(types, QStringLiteral("TIID"), QStringLiteral("TIDSC30"), [&](int row) {
+                return ScheduledSectionLists::typeOffered(types->valueAt(row, letter).toString());
+            });
         },
         this);
     typeDelegate_->setPopupWidth(150);
@@ -217,12 +197,7 @@ void ScheduleGrid::bind()
     if (!current || current == bound_)
         return;
     bound_ = current;
-    SectionGridModel* old = model_;
-    model_ = new SectionGridModel(current, this);
-    model_->setColumns(columnFields());
-    configureModel();
-    grid_->setModel(model_);
-    delete old;
+    SectionGridModel::showIn(grid_, model_, current, columnFields(), this, [this] { configureModel(); });
     built_ = false;
     connect(model_, &QAbstractItemModel::modelReset, this, &ScheduleGrid::applyColumns);
     applyColumns();

@@ -25,6 +25,30 @@
 
 using namespace BottomBar;
 
+namespace {
+
+// A balance check box of the bottom bar: the column it chooses and the setting that remembers it.
+struct BalanceBox
+{
+    const char* caption;
+    bool BalanceChoice::*choice;
+    bool Settings::*setting;
+};
+
+const BalanceBox BalanceBoxes[] = {
+    {DebitBalance, &BalanceChoice::debit, &Settings::showDebit},
+    {CreditBalance, &BalanceChoice::credit, &Settings::showCredit},
+    {ActualBalance, &BalanceChoice::actual, &Settings::showBalance},
+    {ReimbursementsBalance, &BalanceChoice::reimbursements, &Settings::showReimbursementsBalance},
+    {SpecialBalance, &BalanceChoice::special, &Settings::showSpecialProjectsBalance},
+    {ProjectedBalance, &BalanceChoice::projected, &Settings::showProjectedBalance},
+    {InvestmentsBalance, &BalanceChoice::investments, &Settings::showInvestmentsBalance},
+    {TotalBalance, &BalanceChoice::total, &Settings::showTotalBalance},
+    {TotalProjectedBalance, &BalanceChoice::totalProjected, &Settings::showTotalProjectedBalance},
+};
+
+} // namespace
+
 // --- columns, footers, status -------------------------------------------------------------------
 
 void TTransactionsFrame::fillAccountGroups()
@@ -77,20 +101,11 @@ void TTransactionsFrame::rebuildAccountColumns()
 
 BalanceChoice TTransactionsFrame::balanceChoice() const
 {
-    const auto on = [this](const char* caption) {
-        QCheckBox* box = checkBox(QLatin1String(caption));
-        return box && box->isChecked() && !box->isHidden();
-    };
     BalanceChoice choice;
-    choice.debit = on(DebitBalance);
-    choice.credit = on(CreditBalance);
-    choice.actual = on(ActualBalance);
-    choice.reimbursements = on(ReimbursementsBalance);
-    choice.special = on(SpecialBalance);
-    choice.projected = on(ProjectedBalance);
-    choice.investments = on(InvestmentsBalance);
-    choice.total = on(TotalBalance);
-    choice.totalProjected = on(TotalProjectedBalance);
+    for (const BalanceBox& balance : BalanceBoxes) {
+        QCheckBox* box = checkBox(QLatin1String(balance.caption));
+        choice.*balance.choice = box && box->isChecked() && !box->isHidden();
+    }
     return choice;
 }
 
@@ -111,16 +126,8 @@ void TTransactionsFrame::storeBalanceChoice()
     if (ProcessState::instance().demoMode)
         return;
     Settings& s = Settings::instance();
-    const auto checked = [this](const char* caption) { return checkBox(QLatin1String(caption))->isChecked(); };
-    s.showDebit = checked(DebitBalance);
-    s.showCredit = checked(CreditBalance);
-    s.showBalance = checked(ActualBalance);
-    s.showReimbursementsBalance = checked(ReimbursementsBalance);
-    s.showSpecialProjectsBalance = checked(SpecialBalance);
-    s.showProjectedBalance = checked(ProjectedBalance);
-    s.showInvestmentsBalance = checked(InvestmentsBalance);
-    s.showTotalBalance = checked(TotalBalance);
-    s.showTotalProjectedBalance = checked(TotalProjectedBalance);
+    for (const BalanceBox& balance : BalanceBoxes)
+        s.*balance.setting = checkBox(QLatin1String(balance.caption))->isChecked();
 }
 
 void TTransactionsFrame::applyBalanceColumns()
