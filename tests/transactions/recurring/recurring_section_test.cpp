@@ -7,6 +7,7 @@
 #include "transactions/recurring/ui/RecurringFrame.h"
 #include "transactions/recurring/ui/ScheduleGrid.h"
 #include "shell/ui/framework/SetupAccountsPrompt.h"
+#include "shell/ui/grid/PairTitleOverlay.h"
 
 #include <QComboBox>
 
@@ -238,6 +239,12 @@ TEST_F(RecurringSectionTest, AccountColumnsFollowTheAccountsAndTheChosenGroup)
     EXPECT_TRUE(hidden("TRID"));
     EXPECT_EQ(grid->model()->headerData(schedule->columnOf("TRDACC01DEBAA"), Qt::Horizontal).toString(), "Bank\n+");
     EXPECT_EQ(grid->model()->headerData(schedule->columnOf("TRDACC01CREAA"), Qt::Horizontal).toString(), "Bank\n-");
+    // The account's name is drawn once across its pair, over the "+" and "-" titles.
+    auto* pairTitles = grid->horizontalHeader()->findChild<PairTitleOverlay*>(QStringLiteral("pairTitles"));
+    ASSERT_NE(pairTitles, nullptr);
+    EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC01DEBAA")), "Bank");
+    EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC01CREAA")), "Bank");
+    EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC02DEBAA")), "") << "a hidden pair has no title";
 
     frame->accountGroups()->setCurrentIndex(1);
     emit frame->accountGroups()->activated(1);
@@ -245,6 +252,7 @@ TEST_F(RecurringSectionTest, AccountColumnsFollowTheAccountsAndTheChosenGroup)
     EXPECT_EQ(groupChanges, 1);
     EXPECT_TRUE(hidden("TRDACC01DEBAA"));
     EXPECT_FALSE(hidden("TRDACC02DEBAA"));
+    EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC02DEBAA")), "Savings");
 
     // An account added elsewhere shows at the next showing.
     frame->deactivate();

@@ -11,7 +11,7 @@
 #include "transactions/register/RegisterOperations.h"
 #include "transactions/register/RegisterRequest.h"
 #include "transactions/register/TransactionsGroup.h"
-#include "transactions/register/ui/PairTitleOverlay.h"
+#include "shell/ui/grid/PairTitleOverlay.h"
 #include "transactions/register/ui/RegisterGridColumns.h"
 #include "transactions/register/ui/RegisterSection.h"
 #include "transactions/register/ui/TransactionsFrame.h"

@@ -9,6 +9,7 @@
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/grid/GridCellText.h"
 #include "shell/ui/grid/GridItemDelegate.h"
+#include "shell/ui/grid/PairTitleOverlay.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
@@ -108,6 +109,7 @@ ScheduleGrid::ScheduleGrid(TallicorGrid* grid) : QObject(grid), grid_(grid)
     grid_->setFooterVisible(true);
     grid_->setItemDelegate(new ScheduleCellDelegate(grid_, this));
     grid_->horizontalHeader()->setSectionsMovable(false);
+    pairTitles_ = new PairTitleOverlay(grid_->horizontalHeader());
     for (int i = 0; i < 3; ++i)
         customTitles_[i] = ParamList::instance().customName(i + 1);
 
@@ -297,6 +299,20 @@ void ScheduleGrid::applyColumns()
         }
         grid_->setColumnHidden(column, !shown);
     }
+    applyPairTitles();
+}
+
+void ScheduleGrid::applyPairTitles()
+{
+    // Each account's name across its "+" and "-" columns, as in the register.
+    QList<PairTitleOverlay::Pair> titles;
+    for (const ScheduleAccountColumns::Pair& pair : pairs_) {
+        const int left = columnOf(pair.debitField());
+        const int right = columnOf(pair.creditField());
+        if (pair.shown && left >= 0 && right >= 0)
+            titles.append({left, right, pair.name});
+    }
+    pairTitles_->setPairs(titles);
 }
 
 void ScheduleGrid::rebuildAccountColumns(const QList<ScheduleAccountColumns::Pair>& pairs)

@@ -14,6 +14,8 @@ class TallicorGrid;
 // purpose and comment, then a pair of amount columns for every account slot of the three kinds.
 // Lookup columns show names and offer drop-downs; the type cell applies the type's default
 // budget category; new place and purpose names (and budget names while allowed) are created.
+class PairTitleOverlay;
+
 class ScheduleGrid : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,7 @@ private:
     void applyColumns();
     void syncAmountWidths(int logical, int newSize);
     void applyRowColors();
+    void applyPairTitles();
 
     TallicorGrid* grid_;
     SectionGridModel* model_ = nullptr;
@@ -59,6 +62,7 @@ private:
     LookupDelegate* placeDelegate_ = nullptr;
     LookupDelegate* purposeDelegate_ = nullptr;
     QList<ScheduleAccountColumns::Pair> pairs_;
+    PairTitleOverlay* pairTitles_ = nullptr;
     bool built_ = false;
     bool resizing_ = false;
     bool customShown_[3] = {true, true, true};

@@ -10,7 +10,7 @@
 #include "store/dataset/RecordSet.h"
 #include "transactions/register/RegisterColumns.h"
 #include "transactions/register/RegisterQuery.h"
-#include "transactions/register/ui/PairTitleOverlay.h"
+#include "shell/ui/grid/PairTitleOverlay.h"
 #include "transactions/register/ui/RegisterDelegate.h"
 
 #include <QHeaderView>

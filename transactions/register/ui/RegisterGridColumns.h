@@ -1,6 +1,6 @@
 #pragma once
 #include "transactions/register/AccountColumns.h"
-#include "transactions/register/ui/PairTitleOverlay.h"
+#include "shell/ui/grid/PairTitleOverlay.h"
 
 #include <QHash>
 #include <QObject>

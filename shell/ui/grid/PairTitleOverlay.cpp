@@ -1,4 +1,4 @@
-#include "transactions/register/ui/PairTitleOverlay.h"
+#include "shell/ui/grid/PairTitleOverlay.h"
 
 #include <QEvent>
 #include <QHeaderView>

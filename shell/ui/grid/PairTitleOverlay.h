@@ -5,7 +5,7 @@
 
 class QHeaderView;
 
-// The upper level of the register's two-level column titles: each account's name drawn across
+// The upper level of two-level column titles: each account's name drawn across
 // its pair of columns, whose own titles ("+" and "-") stand beneath it. Lies over the title row,
 // lets every mouse event through to it and follows scrolling, resizing and hiding of columns.
 class PairTitleOverlay : public QWidget
