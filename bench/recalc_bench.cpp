@@ -83,6 +83,10 @@ double floorChecksum = 0;
 void timed(benchmark::State& state, const std::string& name, const QString& prepare, const QString& work)
 {
     Bench& b = Bench::instance();
+    // One untimed run first, so neither side is measured with a cold page cache.
+    if (!prepare.isEmpty())
+        b.run(prepare);
+    b.run(work);
     double total = 0;
     int runs = 0;
     for (auto _ : state) {
