@@ -283,14 +283,14 @@ QVariantList Dataset::runWrite(const QString& sql, const QVariantList& oldRow, c
     return row;
 }
 
-QVariantList Dataset::storeRow(const QString& sql, const QVariantList& oldRow, const QVariantList& newRow)
+template <typename Work>
+auto Dataset::committedWrite(Work&& work)
 {
     try {
-        QVariantList stored = runWrite(sql, oldRow, newRow);
-        stored = reread(stored, write_);
+        auto result = work();
         if (autoCommit_)
             write_.commit();
-        return stored;
+        return result;
     } catch (const DbError& e) {
         if (autoCommit_)
             rollbackQuietly(write_);
@@ -301,6 +301,11 @@ QVariantList Dataset::storeRow(const QString& sql, const QVariantList& oldRow, c
             rollbackQuietly(write_);
         throw;
     }
+}
+
+QVariantList Dataset::storeRow(const QString& sql, const QVariantList& oldRow, const QVariantList& newRow)
+{
+    return committedWrite([&] { return reread(runWrite(sql, oldRow, newRow), write_); });
 }
 
 QVariantList Dataset::storeInsert(const QVariantList& row)
@@ -318,20 +323,7 @@ QVariantList Dataset::storeUpdate(const QVariantList& oldRow, const QVariantList
 void Dataset::storeDelete(const QVariantList& row)
 {
     requireStatement(deleteSql_, "delete");
-    try {
-        runWrite(deleteSql_, row, row);
-        if (autoCommit_)
-            write_.commit();
-    } catch (const DbError& e) {
-        if (autoCommit_)
-            rollbackQuietly(write_);
-        routeError(e);
-        throw;
-    } catch (...) {
-        if (autoCommit_)
-            rollbackQuietly(write_);
-        throw;
-    }
+    committedWrite([&] { return runWrite(deleteSql_, row, row); });
 }
 
 void Dataset::initNewRow(QVariantList& row)

@@ -100,6 +100,10 @@ private:
     QVariantList reread(const QVariantList& row, DbTransaction& transaction);
     // A write, the re-read and, with auto-commit, the commit; a failure rolls the write back.
     QVariantList storeRow(const QString& sql, const QVariantList& oldRow, const QVariantList& newRow);
+    // Runs a write; with auto-commit it is committed, or rolled back when it fails. Database
+    // errors pass the error route before they are raised again.
+    template <typename Work>
+    auto committedWrite(Work&& work);
     void requireStatement(const QString& sql, const char* what) const;
 
     DbTransaction& read_;

@@ -145,7 +145,18 @@ bool isText(QMetaType::Type type)
 
 bool isNumeric(QMetaType::Type type)
 {
-    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
+    switch (type) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isNull(const QVariant& value)

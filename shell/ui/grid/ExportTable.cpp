@@ -2,22 +2,14 @@
 
 #include "shell/ui/grid/GridBlock.h"
 #include "shell/ui/grid/TallicorGrid.h"
+#include "store/dataset/FieldValue.h"
 
 #include <QDate>
 #include <QDateTime>
 
 bool ExportCell::isNumber() const
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        return true;
-    default:
-        return false;
-    }
+    return FieldValue::isNumeric(static_cast<QMetaType::Type>(value.metaType().id()));
 }
 
 bool ExportCell::isDate() const

@@ -8,6 +8,7 @@
 #include "shell/ui/framework/WaitCursor.h"
 #include "shell/ui/grid/GridEditing.h"
 #include "shell/ui/grid/TallicorGrid.h"
+#include "store/dataset/FieldValue.h"
 #include "store/dataset/RecordSet.h"
 #include "store/db/DbError.h"
 
@@ -89,18 +90,7 @@ int columnSign(const QString& field)
 
 bool isNumericValue(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-        return true;
-    default:
-        return false;
-    }
+    return FieldValue::isNumeric(static_cast<QMetaType::Type>(value.metaType().id()));
 }
 
 // Whether a column holds numbers: by its field where the grid shows a record set, else by value.
@@ -108,18 +98,8 @@ bool numericColumn(const TallicorGrid& grid, int column, const QVariant& sample)
 {
     if (RecordSet* records = grid.recordSet()) {
         const int field = records->fieldIndex(grid.fieldName(column));
-        if (field >= 0) {
-            switch (records->fields()[static_cast<size_t>(field)].type) {
-            case QMetaType::Double:
-            case QMetaType::Float:
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-                return true;
-            default:
-                return false;
-            }
-        }
+        if (field >= 0)
+            return FieldValue::isNumeric(records->fields()[static_cast<size_t>(field)].type);
     }
     return isNumericValue(sample);
 }
