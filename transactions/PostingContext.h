@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/FlagScope.h"
 #include "transactions/PostingState.h"
 
 #include <functional>
@@ -37,15 +38,3 @@ struct PostingContext
     ModuleHooks& hooks() const;
 };
 
-// Sets a flag for a scope and clears it on every way out.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};

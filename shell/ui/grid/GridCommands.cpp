@@ -1,6 +1,7 @@
 #include "shell/ui/grid/GridCommands.h"
 
 #include "shell/NumberFormats.h"
+#include "shell/FlagScope.h"
 #include "shell/ProcessState.h"
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/FrameworkHooks.h"
@@ -44,16 +45,6 @@ QLineEdit* cellEditor(TallicorGrid& grid)
     }
     return nullptr;
 }
-
-// Sets BulkOperation for a scope; cleared on every path out.
-class BulkOperation
-{
-public:
-    BulkOperation() { ProcessState::instance().BulkOperation = true; }
-    ~BulkOperation() { ProcessState::instance().BulkOperation = false; }
-    BulkOperation(const BulkOperation&) = delete;
-    BulkOperation& operator=(const BulkOperation&) = delete;
-};
 
 void markAfterDelete(int tag)
 {
@@ -363,7 +354,7 @@ void DeleteGridSelection(TallicorGrid* grid)
         return;
     {
         WaitCursor hourglass;
-        BulkOperation bulk;
+        FlagScope bulk(ProcessState::instance().BulkOperation);
         try {
             GridEditing::deleteSelection(*grid);
         } catch (...) {

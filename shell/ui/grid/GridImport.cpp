@@ -1,5 +1,6 @@
 #include "shell/ui/grid/GridImport.h"
 
+#include "shell/FlagScope.h"
 #include "shell/ProcessState.h"
 #include "shell/Win1252.h"
 #include "shell/ui/grid/GridCellText.h"
@@ -34,15 +35,6 @@ bool isTitleLine(const TallicorGrid& grid, const QList<int>& columns, const QStr
     }
     return true;
 }
-
-class BulkOperation
-{
-public:
-    BulkOperation() { ProcessState::instance().BulkOperation = true; }
-    ~BulkOperation() { ProcessState::instance().BulkOperation = false; }
-    BulkOperation(const BulkOperation&) = delete;
-    BulkOperation& operator=(const BulkOperation&) = delete;
-};
 
 } // namespace
 
@@ -99,7 +91,7 @@ int importText(TallicorGrid& grid, const QByteArray& bytes, QString* error)
         rows << row;
     }
 
-    BulkOperation bulk;
+    FlagScope bulk(ProcessState::instance().BulkOperation);
     int added = 0;
     for (const Row& row : rows) {
         if (records) {
