@@ -1,5 +1,6 @@
 #include "store/dataset/DatasetModel.h"
 
+#include "shell/DateEntry.h"
 #include "store/dataset/FieldValue.h"
 
 #include <QDateTime>
@@ -213,10 +214,8 @@ QVariant DatasetModel::fromEditor(const FieldDef& field, const QVariant& value)
         return ok ? QVariant(number) : value;
     }
     case QMetaType::QDate: {
-        QDate date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid())
-            date = locale.toDate(text, QLocale::ShortFormat);
-        return date.isValid() ? QVariant(date) : value;
+        const std::optional<QDate> date = DateEntry::parse(text, locale);
+        return date ? QVariant(*date) : value;
     }
     default:
         return value;

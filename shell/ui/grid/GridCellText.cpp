@@ -1,5 +1,6 @@
 #include "shell/ui/grid/GridCellText.h"
 
+#include "shell/DateEntry.h"
 #include "shell/NumberFormats.h"
 #include "store/dataset/FieldValue.h"
 #include "store/dataset/RecordSet.h"
@@ -12,10 +13,7 @@ namespace GridCellText {
 
 QString dateFormat(const QLocale& locale)
 {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
+    return DateEntry::displayFormat(locale);
 }
 
 QString display(const FieldDef& field, const QVariant& value, const QLocale& locale)
@@ -86,14 +84,10 @@ bool fromText(const FieldDef& field, const QString& input, QVariant* value, QStr
         return true;
     }
     case QMetaType::QDate: {
-        QDate date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid())
-            date = locale.toDate(text, dateFormat(locale));
-        if (!date.isValid())
-            date = locale.toDate(text, QLocale::ShortFormat);
-        if (!date.isValid())
+        const std::optional<QDate> date = DateEntry::parse(text, locale);
+        if (!date)
             return fail(QStringLiteral("it is not a date"));
-        *value = date;
+        *value = *date;
         return true;
     }
     case QMetaType::QDateTime: {
@@ -101,9 +95,8 @@ bool fromText(const FieldDef& field, const QString& input, QVariant* value, QStr
         if (!moment.isValid())
             moment = locale.toDateTime(text, QLocale::ShortFormat);
         if (!moment.isValid()) {
-            const QDate date = locale.toDate(text, dateFormat(locale));
-            if (date.isValid())
-                moment = date.startOfDay();
+            if (const std::optional<QDate> date = DateEntry::parse(text, locale))
+                moment = date->startOfDay();
         }
         if (!moment.isValid())
             return fail(QStringLiteral("it is not a date and time"));

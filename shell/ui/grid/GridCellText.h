@@ -14,7 +14,7 @@ QString display(const FieldDef& field, const QVariant& value, const QLocale& loc
 QString dateFormat(const QLocale& locale = QLocale::system());
 
 // The value for a field from text: empty text is null; numbers in the locale (group separators,
-// a trailing minus, parentheses) or plain; dates in ISO form or the short date format. False,
+// a trailing minus, parentheses) or plain; dates as DateEntry reads them. False,
 // with a message naming the field, when the text cannot be read.
 bool fromText(const FieldDef& field, const QString& text, QVariant* value, QString* error,
               const QLocale& locale = QLocale::system());

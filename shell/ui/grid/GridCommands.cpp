@@ -198,10 +198,10 @@ bool HandleGridKeyDown(int key, Qt::KeyboardModifiers shift, RecordSet* dataset,
 
     if (key == Qt::Key_Delete && modifiers == Qt::NoModifier && !editorShowing) {
         if (!dataset || dataset->state() != RecordSet::State::Insert) {
-            DeleteGridSelection(grid);
+            DeleteFromGrid(grid);
         } else if (newRowTouched(*dataset)) {
             dataset->post();
-            DeleteGridSelection(grid);
+            DeleteFromGrid(grid);
         } else {
             dataset->cancel();
         }
@@ -261,9 +261,11 @@ void CutFromGrid(TallicorGrid* grid)
 {
     if (!grid || !grid->isEditable())
         return;
-    WaitCursor hourglass;
-    QApplication::clipboard()->setText(GridEditing::selectionText(*grid));
-    GridEditing::deleteSelection(*grid);
+    {
+        WaitCursor hourglass;
+        QApplication::clipboard()->setText(GridEditing::selectionText(*grid));
+    }
+    DeleteFromGrid(grid);
 }
 
 void CopyFromGrid()
@@ -298,28 +300,42 @@ void PasteIntoGrid(TallicorGrid* grid)
     ProcessState& state = ProcessState::instance();
     RecordSet* dataset = grid->recordSet();
     WaitCursor hourglass;
-    const auto abandon = [&] {
-        state.BulkOperation = false;
-        if (dataset && dataset->isEditing())
-            dataset->cancel();
-    };
+    GridEditing::PasteProgress progress;
+    QString failure;
+    bool failed = false;
     state.BulkOperation = true;
     try {
-        GridEditing::paste(*grid, QApplication::clipboard()->text());
+        GridEditing::paste(*grid, QApplication::clipboard()->text(), &progress);
     } catch (const SilentAbort&) {
-        abandon();
-        return;
+        failed = true; // whoever abandoned it has said why
     } catch (const DbError& error) {
-        abandon();
-        ShowErrorMessage(error.text());
-        return;
+        failed = true;
+        failure = error.text();
     } catch (const std::exception& error) {
-        abandon();
-        ShowErrorMessage(QString::fromUtf8(error.what()));
-        return;
+        failed = true;
+        failure = QString::fromUtf8(error.what());
     }
     state.BulkOperation = false;
-    FinishGridBulkEdit();
+    if (failed && dataset && dataset->isEditing())
+        dataset->cancel();
+    // The rows that went in before a failure need their balances and lists as much as a
+    // complete paste does.
+    if (!failed || progress.posted > 0)
+        FinishGridBulkEdit();
+    if (!failed)
+        return;
+    const QString pasted = PastedRowsText(progress.posted, progress.rows);
+    if (!failure.isEmpty())
+        ShowErrorMessage(failure + QStringLiteral("\n\n") + pasted);
+    else if (progress.posted > 0)
+        ShowInformationMessage(pasted);
+}
+
+QString PastedRowsText(int posted, int rows)
+{
+    if (posted == 0)
+        return QStringLiteral("No row was pasted.");
+    return QStringLiteral("%1 of %2 rows were pasted before this; the rest were not.").arg(posted).arg(rows);
 }
 
 void FinishGridBulkEdit()
@@ -368,6 +384,19 @@ void DeleteGridSelection(TallicorGrid* grid)
         WaitCursor hourglass;
         FrameworkHooks::afterPostProcessing();
     }
+}
+
+void DeleteFromGrid(TallicorGrid* grid)
+{
+    if (!grid || !grid->model())
+        return;
+    const TallicorGrid::SelectionKind kind = grid->selectionKind();
+    QAction* command = grid->deleteCommand();
+    if (command && (kind == TallicorGrid::SelectionKind::Rows || kind == TallicorGrid::SelectionKind::All)) {
+        command->trigger(); // a disabled command deletes nothing
+        return;
+    }
+    DeleteGridSelection(grid);
 }
 
 QString GridSumText(TallicorGrid* grid, bool wholeGrid)

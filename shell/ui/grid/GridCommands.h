@@ -31,6 +31,7 @@ bool CtrlDeleteRoutedForTag(int tag);
 // Process-wide, next to the other editing marks.
 bool& AppendAtEnd();
 
+// Copy, then the deletion of the selection as DeleteFromGrid does it.
 void CutFromGrid();
 void CutFromGrid(TallicorGrid* grid);
 void CopyFromGrid();
@@ -40,14 +41,24 @@ void PasteIntoGrid(TallicorGrid* grid);
 void SelectAllInGrid();
 void SelectAllInGrid(TallicorGrid* grid);
 
-// After rows were pasted or imported: RefreshCategoryLists and, in the transactions section
-// with automatic recalculation on, the transactions' after-post processing.
+// After rows were pasted or imported (also after a paste that failed part way, for the rows that
+// went in): RefreshCategoryLists and, in the transactions section with automatic recalculation
+// on, the transactions' after-post processing.
 void FinishGridBulkEdit();
 
 // Deletes the selected rows, or clears the selected cells (the current cell when nothing is
 // selected), under BulkOperation; then sets the recalculation and stale marks of the dataset's
-// kind and runs the after-post processing when a recalculation is pending.
+// kind and runs the after-post processing when a recalculation is pending. This is the grid's
+// part of a section's delete command, run after the section has asked.
 void DeleteGridSelection(TallicorGrid* grid);
+
+// A deletion the user asks for in the grid (the Delete key, Cut): selected rows, or everything
+// selected, go through the section's delete command (TallicorGrid::deleteCommand) so that its
+// question and warnings apply; without a command, and for cells, DeleteGridSelection.
+void DeleteFromGrid(TallicorGrid* grid);
+
+// What a paste that failed part way tells besides the error: how many of the rows went in.
+QString PastedRowsText(int posted, int rows);
 
 // "Selection Sum = ..." of a rectangular selection (wholeGrid false), or "Sum = ..." of every
 // row (wholeGrid true): credit columns (characters 9-11 of the field name "CRE", or TRCREAA)

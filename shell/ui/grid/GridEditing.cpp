@@ -86,9 +86,29 @@ void clearSelectedCells(TallicorGrid& grid)
     }
 }
 
+QString protectedColumnMessage(const QString& title)
+{
+    return QStringLiteral("The column \"%1\" cannot be cleared in every row.\nSelect the cells to clear, or the rows "
+                          "to delete.")
+        .arg(title);
+}
+
 void deleteSelection(TallicorGrid& grid)
 {
     switch (grid.selectionKind()) {
+    case TallicorGrid::SelectionKind::Columns: {
+        // A whole column of names, dates or types emptied in every row is never what was meant.
+        for (int column : grid.selectedColumnNumbers()) {
+            if (grid.isProtectedColumn(column)) {
+                ShowWarningMessage(protectedColumnMessage(grid.columnTitle(column)));
+                return;
+            }
+        }
+        if (!ConfirmDeletion(QLatin1String(ClearColumnsQuestion)))
+            return;
+        clearSelectedCells(grid);
+        return;
+    }
     case TallicorGrid::SelectionKind::Rows:
     case TallicorGrid::SelectionKind::All: {
         const QList<int> rows = GridBlock::selection(grid).rows;
@@ -123,10 +143,13 @@ QString selectionText(const TallicorGrid& grid)
     return TabularText::encode(rows, QStringLiteral("\r\n"));
 }
 
-void paste(TallicorGrid& grid, const QString& text)
+void paste(TallicorGrid& grid, const QString& text, PasteProgress* progress)
 {
     const QList<QStringList> rows = TabularText::decode(text);
     QAbstractItemModel* model = grid.model();
+    PasteProgress ignored;
+    PasteProgress& done = progress ? *progress : ignored;
+    done = PasteProgress{static_cast<int>(rows.size()), 0};
     if (rows.isEmpty() || !model)
         return;
 
@@ -157,16 +180,20 @@ void paste(TallicorGrid& grid, const QString& text)
             else
                 records->append();
             for (qsizetype j = 0; j < cells.size() && startColumn + j < columns.size(); ++j) {
-                const FieldDef* field = writableField(grid, columns[startColumn + static_cast<int>(j)]);
+                const int column = columns[startColumn + static_cast<int>(j)];
+                const FieldDef* field = writableField(grid, column);
                 if (!field)
                     continue;
+                FieldDef titled = *field; // the message names the column as the grid shows it
+                titled.displayLabel = grid.columnTitle(column);
                 QVariant value;
                 QString error;
-                if (!GridCellText::fromText(*field, cells[j], &value, &error))
+                if (!GridCellText::fromText(titled, cells[j], &value, &error))
                     throw DbError(error);
                 records->setValue(field->name, value);
             }
             records->post();
+            ++done.posted;
         } else {
             if (row >= model->rowCount() && !model->insertRows(model->rowCount(), 1))
                 return;
@@ -175,6 +202,7 @@ void paste(TallicorGrid& grid, const QString& text)
                 if (model->flags(index) & Qt::ItemIsEditable)
                     model->setData(index, cells[j], Qt::EditRole);
             }
+            ++done.posted;
         }
     }
 }

@@ -1,6 +1,9 @@
 #include "shell/ui/grid/GridFilterHeader.h"
 
+#include <QCompleter>
 #include <QLineEdit>
+#include <QPointer>
+#include <QStringListModel>
 
 GridFilterHeader::GridFilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -68,19 +71,57 @@ void GridFilterHeader::rebuildEditors()
         auto* editor = new QLineEdit(this);
         editor->setObjectName(QStringLiteral("filter%1").arg(column));
         editor->setClearButtonEnabled(true);
-        const auto apply = [this, editor] {
-            const int logical = static_cast<int>(editors_.indexOf(editor));
-            if (logical < 0 || lastEmitted_[logical] == editor->text())
-                return;
-            lastEmitted_[logical] = editor->text();
-            emit filterChanged(logical, editor->text());
-        };
-        connect(editor, &QLineEdit::returnPressed, this, apply);
-        connect(editor, &QLineEdit::editingFinished, this, apply);
+        connect(editor, &QLineEdit::returnPressed, this, [this, editor] { applyLater(editor); });
+        connect(editor, &QLineEdit::editingFinished, this, [this, editor] { applyLater(editor); });
+        // The clear button (or erasing every character) drops the filter at once.
+        connect(editor, &QLineEdit::textEdited, this, [this, editor](const QString& text) {
+            if (text.isEmpty())
+                applyLater(editor);
+        });
         editors_ << editor;
         lastEmitted_ << QString();
     }
     layoutEditors();
+}
+
+// The filter is applied once the key that asked for it is done: whoever applies it may rebuild
+// the editor's suggestion list, which may be the very list handling that key.
+void GridFilterHeader::applyLater(QLineEdit* editor)
+{
+    QMetaObject::invokeMethod(
+        this, [this, target = QPointer<QLineEdit>(editor)] {
+            if (target)
+                apply(target);
+        },
+        Qt::QueuedConnection);
+}
+
+void GridFilterHeader::apply(QLineEdit* editor)
+{
+    const int logical = static_cast<int>(editors_.indexOf(editor));
+    if (logical < 0 || lastEmitted_[logical] == editor->text())
+        return;
+    lastEmitted_[logical] = editor->text();
+    emit filterChanged(logical, editor->text());
+}
+
+void GridFilterHeader::setFilterCompletions(int logicalIndex, const QStringList& names)
+{
+    QLineEdit* editor = filterEditor(logicalIndex);
+    if (!editor)
+        return;
+    QCompleter* completer = editor->completer();
+    auto* list = completer ? qobject_cast<QStringListModel*>(completer->model()) : nullptr;
+    if (!list) {
+        completer = new QCompleter(editor);
+        list = new QStringListModel(completer);
+        completer->setModel(list);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setFilterMode(Qt::MatchContains);
+        editor->setCompleter(completer);
+    }
+    if (list->stringList() != names)
+        list->setStringList(names);
 }
 
 void GridFilterHeader::layoutEditors()

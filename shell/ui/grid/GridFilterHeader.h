@@ -18,6 +18,8 @@ public:
     void setFilterText(int logicalIndex, const QString& text);
     void clearFilters();
     QLineEdit* filterEditor(int logicalIndex) const;
+    // Refills the editor's suggestion list; the list itself is kept (see TallicorGrid).
+    void setFilterCompletions(int logicalIndex, const QStringList& names);
 
     QSize sizeHint() const override;
     // Places the editors under their columns (after resizing, moving or scrolling).
@@ -33,6 +35,8 @@ protected:
 
 private:
     void rebuildEditors();
+    void applyLater(QLineEdit* editor);
+    void apply(QLineEdit* editor);
     int editorHeight() const;
     int titleHeight() const;
 

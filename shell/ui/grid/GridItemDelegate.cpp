@@ -69,9 +69,11 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     const QVariant before = index.data(Qt::EditRole);
     if (line->text() == editText(*field, before))
         return; // nothing typed: the row stays unchanged
+    FieldDef titled = *field; // the message names the column as the grid shows it ("Checking -")
+    titled.displayLabel = grid_->columnTitle(index.column());
     QVariant value;
     QString error;
-    if (!GridCellText::fromText(*field, line->text(), &value, &error)) {
+    if (!GridCellText::fromText(titled, line->text(), &value, &error)) {
         ShowWarningMessage(error);
         return;
     }

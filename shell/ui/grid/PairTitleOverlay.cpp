@@ -1,8 +1,10 @@
 #include "shell/ui/grid/PairTitleOverlay.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 PairTitleOverlay::PairTitleOverlay(QHeaderView* header) : QWidget(header->viewport()), header_(header)
@@ -12,7 +14,11 @@ PairTitleOverlay::PairTitleOverlay(QHeaderView* header) : QWidget(header->viewpo
     header_->viewport()->installEventFilter(this);
     connect(header_, &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
     connect(header_, &QHeaderView::sectionMoved, this, qOverload<>(&QWidget::update));
+    connect(header_, &QHeaderView::sectionCountChanged, this, qOverload<>(&QWidget::update));
     connect(header_, &QHeaderView::geometriesChanged, this, &PairTitleOverlay::follow);
+    // The titles scroll with the columns; the table's scroll bar tells when.
+    if (auto* table = qobject_cast<QAbstractScrollArea*>(header_->parentWidget()))
+        connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     follow();
 }
 
@@ -39,20 +45,26 @@ QString PairTitleOverlay::titleOver(int logical) const
 
 bool PairTitleOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == header_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Paint)) {
-        if (geometry() != QRect(0, 0, header_->viewport()->width(), levelHeight()))
-            follow();
-        if (event->type() == QEvent::Paint)
-            update(); // the header scrolled or repainted beneath
-    }
+    // Never repaint from the header's paint: this widget lies over the header, so each of its
+    // repaints paints the header beneath again, and the two would keep each other busy. Only a
+    // header that scrolled this widget away (scrolling moves children) needs it put back.
+    if (watched == header_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Paint))
+        follow();
     return QWidget::eventFilter(watched, event);
 }
 
 void PairTitleOverlay::follow()
 {
-    setGeometry(0, 0, header_->viewport()->width(), levelHeight());
-    raise();
-    show();
+    const QRect wanted(0, 0, header_->viewport()->width(), levelHeight());
+    if (geometry() != wanted) {
+        setGeometry(wanted);
+        update();
+    }
+    const QObjectList& siblings = header_->viewport()->children();
+    if (!siblings.isEmpty() && siblings.last() != this)
+        raise();
+    if (isHidden())
+        show();
 }
 
 void PairTitleOverlay::paintEvent(QPaintEvent*)

@@ -7,14 +7,18 @@
 #include "shell/ui/grid/GridFilterHeader.h"
 #include "shell/ui/grid/GridFooter.h"
 #include "shell/ui/grid/GridItemDelegate.h"
+#include "shell/ui/grid/PairTitleOverlay.h"
 #include "store/dataset/DatasetModel.h"
 #include "store/dataset/RecordSet.h"
 #include "store/db/DbError.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 #include <algorithm>
@@ -159,6 +163,34 @@ int TallicorGrid::columnOfField(const QString& field) const
             return column;
     }
     return -1;
+}
+
+QString TallicorGrid::columnTitle(int column) const
+{
+    if (!model() || column < 0 || column >= model()->columnCount())
+        return QString();
+    const QString title = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const auto* upper =
+        horizontalHeader()->viewport()->findChild<PairTitleOverlay*>(QString(), Qt::FindDirectChildrenOnly);
+    const QString group = upper ? upper->titleOver(column) : QString();
+    return group.isEmpty() ? title : group + QLatin1Char(' ') + title;
+}
+
+bool TallicorGrid::isProtectedColumn(int column) const
+{
+    const QString field = fieldName(column);
+    if (field.isEmpty())
+        return false;
+    if (protectedFields_.contains(field, Qt::CaseInsensitive))
+        return true;
+    if (RecordSet* records = recordSet()) {
+        const int index = records->fieldIndex(field);
+        if (index >= 0) {
+            const FieldDef& def = records->fields()[static_cast<size_t>(index)];
+            return def.required || def.type == QMetaType::QDate || def.type == QMetaType::QDateTime;
+        }
+    }
+    return false;
 }
 
 QList<int> TallicorGrid::visibleColumns() const
@@ -510,6 +542,11 @@ void TallicorGrid::clearFilters()
     filterHeader_->clearFilters();
 }
 
+void TallicorGrid::setFilterCompletions(int column, const QStringList& names)
+{
+    filterHeader_->setFilterCompletions(column, names);
+}
+
 void TallicorGrid::updateGeometries()
 {
     if (inGeometry_)
@@ -518,25 +555,74 @@ void TallicorGrid::updateGeometries()
     const QRect before = viewport()->geometry();
     QTableView::updateGeometries();
     if (footerVisible_) {
+        // The table has just laid itself out without the footer. The scroll ranges are set for
+        // the area left with the footer before the footer takes its place, from sizes alone and
+        // never from the scroll bars shown at the moment: a range that depends on the bars it
+        // shows or hides flips them for ever (the window stops answering).
+        fitScrollRanges(footer_->rowHeight());
         QMargins margins = viewportMargins();
         margins.setBottom(footer_->rowHeight());
         setViewportMargins(margins);
-        // The table sized its vertical range for the viewport without the footer.
-        const int height = viewport()->height();
-        verticalScrollBar()->setPageStep(height);
-        verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - height));
     }
     placeFooter();
     filterHeader_->layoutEditors();
     inGeometry_ = false;
     // Scroll bars that appeared or went while the footer took its place change the viewport
-    // once more; lay out again then, a few times at most (bars can flip back and forth).
-    if (viewport()->geometry() != before && relayouts_ < 3) {
+    // once more: lay out again then, a few times at most until the viewport stays put.
+    if (viewport()->geometry() == before) {
+        relayouts_ = 0;
+    } else if (relayouts_ < 3) {
         ++relayouts_;
         QMetaObject::invokeMethod(this, "updateGeometries", Qt::QueuedConnection);
-    } else {
-        relayouts_ = 0;
     }
+}
+
+void TallicorGrid::fitScrollRanges(int footerHeight)
+{
+    QHeaderView* columns = horizontalHeader();
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    // The area without the scroll bars that only come when needed, less the footer.
+    QSize area = maximumViewportSize();
+    area.setHeight(area.height() - footerHeight + viewportMargins().bottom());
+    const int rowsLength = verticalHeader()->length();
+    const int columnsLength = columns->length();
+    const int barWidth = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded ? vertical->sizeHint().width() : 0;
+    const int barHeight = horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded ? horizontal->sizeHint().height() : 0;
+    const bool verticalOff = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    const bool horizontalOff = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    bool needVertical = !verticalOff && rowsLength > area.height();
+    const bool needHorizontal = !horizontalOff && columnsLength > area.width() - (needVertical ? barWidth : 0);
+    if (needHorizontal && !needVertical)
+        needVertical = !verticalOff && rowsLength > area.height() - barHeight;
+    const int width = std::max(0, area.width() - (needVertical ? barWidth : 0));
+    const int height = std::max(0, area.height() - (needHorizontal ? barHeight : 0));
+
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        vertical->setPageStep(height);
+        vertical->setRange(0, std::max(0, rowsLength - height));
+    }
+    if (horizontalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        horizontal->setPageStep(width);
+        horizontal->setRange(0, std::max(0, columnsLength - width));
+        return;
+    }
+    // Whole columns: as many of the last columns as fit make the last page.
+    const int count = columns->count();
+    int fitting = 0;
+    for (int used = 0, position = count - 1; position >= 0; --position) {
+        const int logical = columns->logicalIndex(position);
+        if (columns->isSectionHidden(logical))
+            continue;
+        used += columns->sectionSize(logical);
+        if (used > width)
+            break;
+        ++fitting;
+    }
+    fitting = std::max(fitting, 1);
+    const int shown = count - columns->hiddenSectionCount();
+    horizontal->setPageStep(fitting);
+    horizontal->setRange(0, std::max(0, shown - fitting));
 }
 
 void TallicorGrid::placeFooter()
@@ -557,6 +643,25 @@ void TallicorGrid::scrollContentsBy(int dx, int dy)
         filterHeader_->layoutEditors();
         footer_->update();
     }
+}
+
+void TallicorGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    // The current cell keeps a clear frame whether or not the grid has the focus: the style's
+    // faint focus mark goes with the focus, to the first message box.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || isColumnHidden(current.column()))
+        return;
+    const QRect cell = visualRect(current);
+    if (cell.isEmpty() || !event->rect().intersects(cell))
+        return;
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(cell.adjusted(1, 1, -1, -1));
 }
 
 // --- keys and mouse ---------------------------------------------------------------------------
@@ -626,6 +731,72 @@ void TallicorGrid::keyReleaseEvent(QKeyEvent* event)
         showSelectionSum();
     else if (ShellHost* host = ShellHost::instance())
         host->setStatusText(2, QString());
+}
+
+// --- drop-down lists of cell editors ------------------------------------------------------------
+
+bool TallicorGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool editing = QTableView::edit(index, trigger, event);
+    if (editing)
+        watchEditorLists(indexWidget(index));
+    return editing;
+}
+
+void TallicorGrid::watchEditorLists(QWidget* editor)
+{
+    if (!editor)
+        return;
+    QList<QComboBox*> boxes = editor->findChildren<QComboBox*>();
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        boxes.prepend(box);
+    for (QComboBox* box : boxes) {
+        QWidget* list = box->view() ? box->view()->window() : nullptr;
+        if (list && list != window()) {
+            list->removeEventFilter(this);
+            list->installEventFilter(this);
+        }
+    }
+}
+
+bool TallicorGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto* list = static_cast<QWidget*>(watched);
+        if (list->isWindow()) {
+            closedListArea_ = list->frameGeometry();
+            closedListTimer_.start();
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+// A drop-down list of a cell editor may lie over other rows. The click that picks from it, the
+// second click of a double click on it, or the press that closes it from outside (which the
+// window system hands on to what lies beneath) must not reach the row under the list: that
+// would leave the row being typed.
+bool TallicorGrid::meantForClosedList(const QMouseEvent& event) const
+{
+    return closedListTimer_.isValid() && closedListTimer_.elapsed() <= QApplication::doubleClickInterval() &&
+           closedListArea_.contains(event.globalPosition().toPoint());
+}
+
+void TallicorGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (meantForClosedList(*event)) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TallicorGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (meantForClosedList(*event)) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void TallicorGrid::mouseReleaseEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QHeaderView>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
@@ -38,6 +39,7 @@ public:
 
     explicit TallicorGrid(QWidget* parent = nullptr);
     ~TallicorGrid() override;
+    using QTableView::edit;
 
     // --- data ---------------------------------------------------------------------------------
     // Shows a record set through a DatasetModel the grid owns (all visible fields, or the list).
@@ -47,6 +49,9 @@ public:
     RecordSet* recordSet() const; // nullptr for other models
     QString fieldName(int column) const;
     int columnOfField(const QString& field) const;
+    // A column's title as the user reads it: with two-level titles the upper one first
+    // ("Checking -"), else the title.
+    QString columnTitle(int column) const;
     // Logical columns in display order, hidden ones left out.
     QList<int> visibleColumns() const;
     // Logical column at a display position; -1 when none.
@@ -88,13 +93,21 @@ public:
     bool filterRowVisible() const;
     QString filterText(int column) const;
     void setFilterText(int column, const QString& text); // without filterChanged
+    // The names a filter editor suggests; its suggestion list is kept and only refilled, so
+    // that this may run while the list handles a key.
+    void setFilterCompletions(int column, const QStringList& names);
     void clearFilters();
 
     // --- commands -----------------------------------------------------------------------------
     // The section's delete command that Ctrl+Delete runs (see HandleGridKeyDown).
     void setDeleteCommand(QAction* command) { deleteCommand_ = command; }
     QAction* deleteCommand() const { return deleteCommand_.data(); }
-    // The grid asks before it deletes selected rows.
+    // Fields whose whole column is never cleared by Delete or Cut (names, types: the keys a row
+    // is known by); columns of required and date fields are protected as well.
+    void setProtectedFields(const QStringList& fields) { protectedFields_ = fields; }
+    QStringList protectedFields() const { return protectedFields_; }
+    bool isProtectedColumn(int column) const;
+    // The grid asks before it deletes selected rows when it has no delete command.
     void setConfirmDelete(bool on) { confirmDelete_ = on; }
     bool confirmDelete() const { return confirmDelete_; }
     // Paste is offered only where the section allows it and the grid is editable.
@@ -135,7 +148,11 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -143,6 +160,7 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     enum class Gesture { Cells, Rows, Columns, All };
@@ -152,6 +170,9 @@ private:
     void appendRowAtEnd();
     void showSelectionSum();
     void placeFooter();
+    void fitScrollRanges(int footerHeight);
+    void watchEditorLists(QWidget* editor);
+    bool meantForClosedList(const QMouseEvent& event) const;
 
 public:
     // Runs a command of the grid; an error that escapes it is shown in an error box (a silent
@@ -164,6 +185,7 @@ private:
     DatasetModel* ownModel_ = nullptr;
     QPointer<RecordSet> records_;
     QPointer<QAction> deleteCommand_;
+    QStringList protectedFields_;
     mutable Gesture gesture_ = Gesture::Cells;
     bool settingSelection_ = false;
     bool confirmDelete_ = false;
@@ -179,4 +201,7 @@ private:
     int relayouts_ = 0;
     QHash<QString, ColumnLayout> remembered_; // upper-case field name -> layout from the settings
     QList<QMetaObject::Connection> modelConnections_;
+    // Where and when a cell editor's drop-down list last closed (see meantForClosedList).
+    QRect closedListArea_;
+    QElapsedTimer closedListTimer_;
 };

@@ -207,4 +207,34 @@ TEST_F(DatasetModelTest, ShowsPlainTextOrTheGivenDisplayTextAndChosenColumns)
     QLocale::setDefault(previous);
 }
 
+TEST_F(DatasetModelTest, TypedDatesReadInTheUsersOrderWithTwoDigitYearsNearToday)
+{
+    const QLocale previous;
+    const int thisCentury = QDate::currentDate().year() / 100 * 100;
+    const struct
+    {
+        QLocale locale;
+        QString typed;
+        QDate date;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("1/2/24"), QDate(thisCentury + 24, 1, 2)},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("10.12.2026"), QDate(2026, 10, 12)},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("10.12.26"), QDate(thisCentury + 26, 12, 10)},
+        {QLocale::c(), QStringLiteral("10/12/2026"), QDate(2026, 12, 10)},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        auto table = ItemsDatabase::makeMemItems();
+        table->open();
+        DatasetModel model(table.get());
+        const int due = model.columnOf(QStringLiteral("DUE"));
+        ASSERT_GE(due, 0);
+        EXPECT_TRUE(model.setData(model.index(0, due), c.typed)) << c.typed.toStdString();
+        EXPECT_EQ(table->value(QStringLiteral("DUE")).toDate(), c.date)
+            << c.locale.name().toStdString() << " " << c.typed.toStdString();
+        table->cancel();
+    }
+    QLocale::setDefault(previous);
+}
+
 } // namespace

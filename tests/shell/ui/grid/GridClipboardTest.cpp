@@ -98,6 +98,36 @@ TEST_F(GridClipboardTest, PasteOfTextThatIsNoNumberChangesNothingAndSaysWhy)
     EXPECT_TRUE(answerer.seen[0].text.contains(QStringLiteral("AMOUNT"))) << answerer.seen[0].text.toStdString();
 }
 
+TEST_F(GridClipboardTest, APasteThatFailsPartWayFinishesTheRowsThatWentInAndSaysHowMany)
+{
+    GridFixture f(itemFields(), itemRows());
+    int refreshes = 0;
+    FrameworkHooks::refreshCategoryLists = [&] { ++refreshes; };
+    f.setCurrent(0, QStringLiteral("NAME"));
+    setClipboard(QStringLiteral("X\t15\nY\tabc\nZ\t35\n"));
+    MessageBoxAnswerer answerer;
+
+    PasteIntoGrid(f.grid.get());
+
+    EXPECT_EQ(f.column(QStringLiteral("NAME")), (QStringList{"X", "B", "C"}));
+    EXPECT_EQ(f.posts, 1);
+    EXPECT_EQ(f.table->state(), RecordSet::State::Browse);
+    EXPECT_FALSE(ProcessState::instance().BulkOperation);
+    EXPECT_EQ(refreshes, 1) << "the row that went in is finished like any pasted row";
+    ASSERT_EQ(answerer.seen.size(), 1);
+    EXPECT_TRUE(answerer.seen[0].text.contains(QStringLiteral("1 of 3 rows were pasted")))
+        << answerer.seen[0].text.toStdString();
+
+    // Failing on the first row: nothing to finish, and the message says so.
+    refreshes = 0;
+    f.setCurrent(0, QStringLiteral("NAME"));
+    setClipboard(QStringLiteral("Q\tabc\n"));
+    PasteIntoGrid(f.grid.get());
+    EXPECT_EQ(refreshes, 0);
+    ASSERT_EQ(answerer.seen.size(), 2);
+    EXPECT_TRUE(answerer.seen[1].text.contains(QStringLiteral("No row was pasted"))) << answerer.seen[1].text.toStdString();
+}
+
 TEST_F(GridClipboardTest, PasteOnlyWhereTheGridAllowsIt)
 {
     GridFixture f(itemFields(), itemRows());

@@ -1,10 +1,13 @@
 // Keys in a grid and the shared deletion: new rows, cells, rows, marks and the sections' commands.
 #include "../framework/UiTestSupport.h"
 #include "GridTestSupport.h"
+#include "shell/Settings.h"
 #include "shell/ui/framework/FrameworkHooks.h"
+#include "shell/ui/framework/Messages.h"
 #include "shell/ui/grid/GridCommands.h"
 
 #include <QAction>
+#include <QDate>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -98,6 +101,7 @@ TEST_F(GridKeysTest, DeleteRemovesSelectedRowsAndClearsRectangles)
 
     GridFixture columns(itemFields(), itemRows());
     columns.grid->selectColumns({0});
+    MessageBoxAnswerer yes(QMessageBox::Yes); // a whole column is cleared only after asking
     EXPECT_TRUE(key(columns, Qt::Key_Delete));
     EXPECT_EQ(columns.column(QStringLiteral("NAME")), (QStringList{"", "", ""}));
     EXPECT_EQ(columns.column(QStringLiteral("AMOUNT")), (QStringList{"10", "20", "30"}));
@@ -188,6 +192,130 @@ TEST_F(GridKeysTest, CtrlDeleteRunsTheSectionsCommandOnceAndNeverTheGridsOwn)
         EXPECT_EQ(runs, c.expectedRuns) << c.tag;
         EXPECT_EQ(f.table->rowCount(), 3) << c.tag;
         EXPECT_EQ(f.column(QStringLiteral("NAME")), (QStringList{"A", "B", "C"})) << c.tag;
+    }
+}
+
+// A section's delete command as the sections build theirs: it asks its own question and then
+// lets the grid delete the selected rows.
+struct SectionDeleteCommand
+{
+    explicit SectionDeleteCommand(TallicorGrid* grid) : action(QStringLiteral("Delete Item"))
+    {
+        QObject::connect(&action, &QAction::triggered, [this, grid] {
+            ++runs;
+            if (AskConfirmation(QStringLiteral("Delete these items and everything that belongs to them?")))
+                DeleteGridSelection(grid);
+        });
+    }
+    QAction action;
+    int runs = 0;
+};
+
+TEST_F(GridKeysTest, EveryDeletionOfRowsGoesThroughTheSectionsCommandAndItsQuestion)
+{
+    enum class Gesture { DeleteKey, Cut };
+    const struct
+    {
+        Gesture gesture;
+        bool everything;
+        QMessageBox::StandardButton answer;
+        QStringList namesLeft;
+    } cases[] = {
+        {Gesture::DeleteKey, true, QMessageBox::No, {"A", "B", "C"}},
+        {Gesture::DeleteKey, true, QMessageBox::Yes, {}},
+        {Gesture::DeleteKey, false, QMessageBox::No, {"A", "B", "C"}},
+        {Gesture::DeleteKey, false, QMessageBox::Yes, {"A", "C"}},
+        {Gesture::Cut, true, QMessageBox::No, {"A", "B", "C"}},
+        {Gesture::Cut, false, QMessageBox::Yes, {"A", "C"}},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.gesture == Gesture::Cut ? "cut " : "delete ") +
+                                 (c.everything ? "all" : "row") + (c.answer == QMessageBox::Yes ? " yes" : " no");
+        GridFixture f(itemFields(), itemRows(), 50);
+        f.grid->setSharedKeyHandling(true);
+        SectionDeleteCommand command(f.grid.get());
+        f.grid->setDeleteCommand(&command.action);
+        if (c.everything)
+            f.grid->selectAll();
+        else
+            f.grid->selectRows({1});
+        MessageBoxAnswerer answerer(c.answer);
+        if (c.gesture == Gesture::Cut)
+            QTest::keySequence(f.grid.get(), QKeySequence::Cut);
+        else
+            QTest::keyClick(f.grid.get(), Qt::Key_Delete);
+        EXPECT_EQ(command.runs, 1) << what;
+        ASSERT_EQ(answerer.seen.size(), 1) << what;
+        EXPECT_TRUE(answerer.seen[0].text.startsWith(QStringLiteral("Delete these items"))) << what;
+        EXPECT_EQ(f.column(QStringLiteral("NAME")), c.namesLeft) << what;
+    }
+
+    // A disabled command deletes nothing, and the grid does not delete in its place.
+    GridFixture f(itemFields(), itemRows(), 50);
+    SectionDeleteCommand command(f.grid.get());
+    command.action.setEnabled(false);
+    f.grid->setDeleteCommand(&command.action);
+    f.grid->selectAll();
+    EXPECT_TRUE(key(f, Qt::Key_Delete));
+    EXPECT_EQ(f.table->rowCount(), 3);
+}
+
+TEST_F(GridKeysTest, WithoutACommandTheGridAsksWhenSetToAsk)
+{
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        GridFixture f(itemFields(), itemRows());
+        f.grid->setConfirmDelete(true);
+        f.grid->selectRows({0, 1});
+        MessageBoxAnswerer answerer(answer);
+        EXPECT_TRUE(key(f, Qt::Key_Delete));
+        EXPECT_EQ(answerer.seen.size(), 1);
+        EXPECT_EQ(f.table->rowCount(), answer == QMessageBox::Yes ? 1 : 3);
+    }
+}
+
+TEST_F(GridKeysTest, AWholeKeyColumnIsNeverClearedAndOtherColumnsOnlyAfterAsking)
+{
+    std::vector<FieldDef> fields = itemFields();
+    fields.push_back(gridField(QStringLiteral("DUE"), QMetaType::QDate));
+    fields.push_back(gridField(QStringLiteral("CODE")));
+    fields.back().required = true;
+    const std::vector<QVariantList> rows = {{QStringLiteral("A"), 10.0, QDate(2026, 1, 1), QStringLiteral("x")},
+                                            {QStringLiteral("B"), 20.0, QDate(2026, 1, 2), QStringLiteral("y")}};
+    const struct
+    {
+        const char* field;
+        QMessageBox::StandardButton answer;
+        bool cleared;
+        bool refused;
+    } cases[] = {
+        {"NAME", QMessageBox::Yes, false, true}, // declared by the section
+        {"DUE", QMessageBox::Yes, false, true},  // dates
+        {"CODE", QMessageBox::Yes, false, true}, // required
+        {"AMOUNT", QMessageBox::No, false, false},
+        {"AMOUNT", QMessageBox::Yes, true, false},
+    };
+    for (const auto& c : cases) {
+        GridFixture f(fields, rows);
+        f.grid->setProtectedFields({QStringLiteral("name")});
+        const QString field = QLatin1String(c.field);
+        const QStringList before = f.column(field);
+        f.grid->selectColumns({f.grid->columnOfField(field)});
+        MessageBoxAnswerer answerer(c.answer);
+        for (const auto& gesture : {0, 1}) {
+            if (gesture == 0)
+                EXPECT_TRUE(key(f, Qt::Key_Delete));
+            else
+                CutFromGrid(f.grid.get());
+            if (c.cleared)
+                break;
+        }
+        const QStringList expected = c.cleared ? QStringList{QString(), QString()} : before;
+        EXPECT_EQ(f.column(field), expected) << c.field;
+        ASSERT_FALSE(answerer.seen.isEmpty()) << c.field;
+        EXPECT_EQ(answerer.seen[0].icon, c.refused ? QMessageBox::Warning : QMessageBox::Question) << c.field;
+        if (c.refused) {
+            EXPECT_TRUE(answerer.seen[0].text.contains(QStringLiteral("cannot be cleared"))) << c.field;
+        }
     }
 }
 

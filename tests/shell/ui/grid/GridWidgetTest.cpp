@@ -5,9 +5,12 @@
 #include "shell/Settings.h"
 #include "shell/ui/grid/GridCommands.h"
 
+#include <QAction>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -110,10 +113,69 @@ TEST_F(GridWidgetTest, FilterEditorsReportWhatWasTyped)
     EXPECT_TRUE(editor->isVisible());
     QTest::keyClicks(editor, QStringLiteral("Rent's"));
     QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(spy.wait(1000)); // applied once the key is done
+    QCoreApplication::processEvents();
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
     EXPECT_EQ(spy.at(0).at(1).toString(), QStringLiteral("Rent's"));
     EXPECT_EQ(f.grid->filterText(2), QStringLiteral("Rent's"));
+}
+
+TEST_F(GridWidgetTest, TheClearButtonOfAFilterDropsTheFilter)
+{
+    f.grid->setFilterRowVisible(true);
+    QSignalSpy spy(f.grid.get(), &TallicorGrid::filterChanged);
+    auto* editor = f.grid->horizontalHeader()->findChild<QLineEdit*>(QStringLiteral("filter0"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("A"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(spy.wait(1000));
+    // The clear button is the line edit's own tool button.
+    QToolButton* clear = nullptr;
+    for (QToolButton* button : editor->findChildren<QToolButton*>()) {
+        if (button->isVisible())
+            clear = button;
+    }
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(editor->text().isEmpty());
+    ASSERT_TRUE(spy.wait(1000)) << "the emptied filter must be applied";
+    EXPECT_EQ(spy.last().at(0).toInt(), 0);
+    EXPECT_TRUE(spy.last().at(1).toString().isEmpty());
+}
+
+TEST_F(GridWidgetTest, EnterOnAFiltersOpenSuggestionsAppliesItEvenWhenTheSuggestionsAreRebuilt)
+{
+    f.grid->setFilterRowVisible(true);
+    f.grid->activateWindow();
+    auto* editor = f.grid->horizontalHeader()->findChild<QLineEdit*>(QStringLiteral("filter2"));
+    ASSERT_NE(editor, nullptr);
+    const QStringList names{QStringLiteral("Dining"), QStringLiteral("Groceries")};
+    f.grid->setFilterCompletions(2, names);
+    QCompleter* kept = editor->completer();
+    ASSERT_NE(kept, nullptr);
+    // What a section does when a filter is applied: new suggestions, here in a new list the
+    // old way, which deleted the list that was still handling the Enter key.
+    QStringList applied;
+    QObject::connect(f.grid.get(), &TallicorGrid::filterChanged, f.grid.get(), [&](int, const QString& text) {
+        applied << text;
+        delete editor->completer();
+        editor->setCompleter(new QCompleter(names, editor));
+    });
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("Din"));
+    QAbstractItemView* suggestions = kept->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return suggestions->isVisible(); }, 1000));
+    suggestions->setCurrentIndex(kept->completionModel()->index(0, 0));
+    QTest::keyClick(suggestions, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !applied.isEmpty(); }, 1000));
+    EXPECT_EQ(applied, QStringList{QStringLiteral("Dining")});
+
+    // Refilling keeps the list: the same completer, new names.
+    const QCompleter* current = editor->completer();
+    f.grid->setFilterCompletions(2, {QStringLiteral("Rent"), QStringLiteral("Travel")});
+    EXPECT_EQ(editor->completer(), current);
+    EXPECT_EQ(editor->completer()->model()->rowCount(), 2);
 }
 
 TEST_F(GridWidgetTest, FooterSumsFollowTheRows)
