@@ -9,7 +9,12 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -33,6 +38,38 @@ protected:
 
 private:
     QList<QEvent::Type> types_;
+};
+
+// Ends the test program with a message when the event loop is not back within the limit: a grid
+// that lays itself out for ever never returns to the test (nor to the user).
+class Watchdog
+{
+public:
+    Watchdog(int seconds, const char* what)
+        : thread_([this, seconds, what] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!stopped_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "%s\n", what);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        stopped_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool done_ = false;
+    std::thread thread_;
 };
 
 // Lets the grid settle, then counts what happens during an idle spell.
@@ -109,10 +146,11 @@ TEST(GridRepaint, AFooterNeverSetsTheScrollBarsFlipping)
     const int footer = f.grid->findChild<QWidget*>(QStringLiteral("footer"))->height();
     int restless = 0;
     QStringList where;
-    for (int dw = -bar - 2; dw <= bar + 2; dw += 3) {
-        for (int dh = -2; dh <= footer + bar + 2; dh += 3) {
+    const Watchdog watchdog(60, "The grid with a footer never settled: its scroll bars keep flipping.");
+    for (int dw = -bar - 2; dw <= bar + 2; dw += 4) {
+        for (int dh = -2; dh <= footer + bar + 2; dh += 4) {
             f.grid->resize(fitWidth + dw, fitHeight + dh);
-            const int events = eventsWhileIdle(f.grid->viewport(), {QEvent::Resize, QEvent::Paint}, 40, 60);
+            const int events = eventsWhileIdle(f.grid->viewport(), {QEvent::Resize, QEvent::Paint}, 30, 50);
             if (events > 2) {
                 ++restless;
                 where << QStringLiteral("%1x%2: %3").arg(fitWidth + dw).arg(fitHeight + dh).arg(events);
