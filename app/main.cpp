@@ -1,10 +1,13 @@
 // Program entry: file locations and settings first, then the main window, the data module and
-// the message loop. The main window's close handler saves everything on the way out.
+// the message loop. The main window's close handler saves everything on the way out; an early end
+// (a fatal error anywhere) still saves the run's settings, removes the marker and frees the folder.
 #include "shell/AppPaths.h"
-#include "shell/Settings.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/main/DataFolderLock.h"
 #include "shell/ui/main/MainForm.h"
+#include "shell/ui/main/ProgramApplication.h"
+#include "shell/ui/main/ProgramStart.h"
+#include "shell/ui/main/RunCleanup.h"
 #include "shell/ui/main/StartOptions.h"
 #include "store/DataModule.h"
 #include "ModuleWiring.h"
@@ -12,12 +15,12 @@
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
 
-#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallicor"));
 
     QString error;
@@ -27,10 +30,18 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Every way out of the run gives the data folder back.
+    SetProcessExitFunction([](int code) {
+        RunCleanup::instance().afterFatalError();
+        std::exit(code);
+    });
+    MainFormHooks::instance().exitProcess = [](int code) {
+        RunCleanup::instance().releaseLock();
+        std::exit(code);
+    };
+
     // Where everything lives, and the engine's environment before the first attach.
     const AppPaths& paths = AppPaths::initialize();
-    for (const QString& problem : paths.problems)
-        std::fprintf(stderr, "tallicor: %s\n", qPrintable(problem));
     FirebirdClient::prepareEnvironment(paths.programFolder);
     DatabaseErrorHandler::setMessageSink([](const QString& text, bool fatal) { ShowErrorMessage(text, fatal); });
 
@@ -41,27 +52,33 @@ int main(int argc, char** argv)
         ShowErrorMessage(lock.message(held));
         return 1;
     }
-
-    if (!Settings::instance().load(paths.settingsFile, paths.firstRun, paths, &error))
-        std::fprintf(stderr, "tallicor: settings file not read, defaults in use: %s\n", qPrintable(error));
+    RunCleanup::instance().setLock(&lock);
+    ProgramStart::reportSetAside(paths);
+    ProgramStart::loadSettings(paths);
 
     // Sections that have their own frames replace the placeholders before the window builds them.
     installProgramSections();
+    wireProgramHooks();
 
     TMainForm mainForm;
-    if (!mainForm.formCreate())
-        return 0;
-
     Tdm dataModule;
-    wireScreensToDataModule(dataModule);
-    dataModule.open(paths.databaseFile);
-    // The synchronisation data module and the categories dialog join here.
-
-    if (options->section != 0)
-        mainForm.setStartSection(options->section);
-    if (!options->screenshotFile.isEmpty())
-        mainForm.requestScreenshot(options->screenshotFile);
-    mainForm.show();
+    try {
+        if (!mainForm.formCreate())
+            return 0;
+        wireScreensToDataModule(dataModule);
+        if (!ProgramStart::openDataModule(dataModule, paths.databaseFile))
+            return 0;
+        // The synchronisation data module and the categories dialog join here.
+        if (options->section != 0)
+            mainForm.setStartSection(options->section);
+        if (!options->screenshotFile.isEmpty())
+            mainForm.requestScreenshot(options->screenshotFile);
+        mainForm.show();
+    } catch (...) {
+        ShowEscapedError(std::current_exception(), true);
+        return 0;
+    }
     const int exitCode = QApplication::exec();
+    RunCleanup::instance().releaseLock();
     return mainForm.screenshotFailed() ? 1 : exitCode;
 }

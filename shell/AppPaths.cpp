@@ -66,10 +66,17 @@ bool copyAtomically(const QString& source, const QString& target, QString* error
     return true;
 }
 
-void removeStale(const QString& path, QStringList& problems)
+// A database that is not the one in use is never deleted: it may hold the only copy of someone's
+// data. It moves aside, and the user is told where it went.
+void moveUnusedAside(const QString& path, const QDate& today, QStringList& problems, QStringList& notices)
 {
-    if (exists(path) && !QFile::remove(path))
-        problems.append(QStringLiteral("Cannot delete the stale file %1").arg(path));
+    if (!exists(path))
+        return;
+    const QString target = AppPaths::moveAside(path, today);
+    if (!target.isEmpty())
+        notices.append(target);
+    else
+        problems.append(QStringLiteral("Cannot move the unused file %1 aside").arg(path));
 }
 
 // First run of an installed program: the shipped databases become the user's own copy.
@@ -132,10 +139,10 @@ AppPaths AppPaths::resolve(const QString& programFolder, const Environment& envi
         p.dataFolder = userFolder;
     } else if (exists(appDataFolder + kEncrypted) || exists(appDataFolder + kDatabase)) {
         p.dataFolder = appDataFolder;
-        // Copies the installer left beside the program are stale once the data lives elsewhere.
+        // Copies the installer left beside the program are not in use once the data lives elsewhere.
         if (!exists(userFolder + kSettings)) {
-            removeStale(userFolder + kDatabase, p.problems);
-            removeStale(userFolder + kDemo, p.problems);
+            moveUnusedAside(userFolder + kDatabase, today, p.problems, p.setAside);
+            moveUnusedAside(userFolder + kDemo, today, p.problems, p.setAside);
         }
     } else if (isWritableFolder(userFolder)) {
         p.dataFolder = userFolder;
@@ -167,6 +174,18 @@ AppPaths AppPaths::resolve(const QString& programFolder, const Environment& envi
     p.currentMonth = today.month();
     p.currentQuarter = (today.month() - 1) / 3 + 1;
     return p;
+}
+
+QString AppPaths::moveAside(const QString& path, const QDate& day)
+{
+    const QFileInfo info(path);
+    const QString stem =
+        info.dir().filePath(info.completeBaseName() + QStringLiteral(" (set aside %1").arg(day.toString(Qt::ISODate)));
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    QString target = stem + u')' + suffix;
+    for (int n = 2; exists(target); ++n)
+        target = stem + QStringLiteral(" %1)").arg(n) + suffix;
+    return QFile::rename(path, target) ? target : QString();
 }
 
 const AppPaths& AppPaths::instance()

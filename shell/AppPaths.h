@@ -19,8 +19,8 @@ public:
     // Looks up an environment variable; an empty result counts as unset.
     using Environment = std::function<QString(const QString& name)>;
 
-    // Works out every location for a program in programFolder. May delete stale installer
-    // copies and seed the application-data folder (see above); anything that went wrong
+    // Works out every location for a program in programFolder. May move unused installer
+    // copies aside (listed in setAside) and seed the application-data folder (see above); anything that went wrong
     // on the way is listed in problems. today gives the current year, month and quarter.
     static AppPaths resolve(const QString& programFolder, const Environment& environment,
                             const QDate& today = QDate::currentDate(),
@@ -32,6 +32,9 @@ public:
     static const AppPaths& initialize(const QString& programFolder = {});
     static void setInstance(const AppPaths& paths);
     static QString systemEnvironment(const QString& name);
+    // Renames a file beside itself as "<name> (set aside <day>[ n]).<ext>", never over another
+    // file. The new path, or empty when the rename failed.
+    static QString moveAside(const QString& path, const QDate& day);
 
     QString programFolder;     // folder of the executable
     QString programFilesPath;  // $PROGRAMFILES, else the configured install prefix
@@ -66,5 +69,6 @@ public:
     int currentMonth = 0;   // 1..12
     int currentQuarter = 0; // 1..4
 
-    QStringList problems; // files that could not be deleted or seeded
+    QStringList problems; // files that could not be moved aside or seeded
+    QStringList setAside; // databases not in use, moved aside under a dated name (their new paths)
 };

@@ -100,6 +100,11 @@ QString ParamList::customName(int column) const
     return caption.isEmpty() ? QString::fromLatin1(defaults[column - 1]) : caption;
 }
 
+QString ParamList::storedCustomName(int column) const
+{
+    return column >= 1 && column <= 3 ? customNames_[column - 1] : QString();
+}
+
 void ParamList::setCustomName(int column, const QString& caption)
 {
     if (column >= 1 && column <= 3)

@@ -54,6 +54,8 @@ public:
     // Caption of custom column 1..3: "Place", "Category" and "Comment" when empty.
     QString customName(int column) const;
     void setCustomName(int column, const QString& caption);
+    // The caption as stored: empty when the user has not named the column.
+    QString storedCustomName(int column) const;
     // 1..3 for "TRCustomName1".."TRCustomName3", 0 for every other name.
     static int customColumnOf(const QString& name);
 

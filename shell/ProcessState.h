@@ -54,6 +54,17 @@ public:
     }
     bool dialogUp() const { return dialogDepth_ > 0; }
 
+    // Pending window messages are being let through in the middle of an operation (a post, the
+    // wait window): no user input and no timer runs then, and a timer that finds this set (a
+    // recalculation) must not start its work inside the operation.
+    void enterEventPump() { ++eventPumpDepth_; }
+    void leaveEventPump()
+    {
+        if (eventPumpDepth_ > 0)
+            --eventPumpDepth_;
+    }
+    bool insideEventPump() const { return eventPumpDepth_ > 0; }
+
     // An edit of transactions makes every dashboard and the statement import stale.
     void markAllStale()
     {
@@ -62,4 +73,5 @@ public:
 
 private:
     int dialogDepth_ = 0;
+    int eventPumpDepth_ = 0;
 };

@@ -91,19 +91,54 @@ void Settings::load(const IniFile& ini, bool firstRun, const AppPaths& paths)
 
     if (initFrame == EmptyFrame)
         initFrame = TransactionsFrame;
-    roundAmountsNet = roundAmountsSavings = roundAmounts;
-    roundRatiosNet = roundRatiosSavings = roundRatios;
     ProcessState::instance().AutoRecalc = true;
     if (applicationGuid == kPlaceholderGuid)
         applicationGuid = newGuid();
     if (checkUpdatesCount > 10)
         checkUpdatesCount = 0;
     ++checkUpdatesCount;
+    normaliseRoundingCodes();
     if (dropboxFolder.isEmpty())
         dropboxFolder = DropboxLocation::detectProgramFolder(paths.appDataPath, paths.userProfilePath);
-    if (!dropboxFolder.isEmpty())
+    // A stored value is only text until the shared folder is used: nothing is created for a
+    // switched-off option, a relative path or a place inside the program's own data.
+    if (enableDropboxSync && sharedFolderUsable(dropboxFolder, paths.dataFolder))
         QDir().mkpath(dropboxFolder);
     updateDerived();
+}
+
+bool Settings::sharedFolderUsable(const QString& folder, const QString& dataFolder)
+{
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return false;
+    if (dataFolder.isEmpty())
+        return true;
+    const QString clean = QDir::cleanPath(folder) + u'/';
+    const QString data = QDir::cleanPath(QDir(dataFolder).absolutePath()) + u'/';
+    return !clean.startsWith(data) && !data.startsWith(clean);
+}
+
+void Settings::normaliseRoundingCodes()
+{
+    // A code the rounding routines do not know falls back to the key's default, so that the
+    // display format and the rounding always agree.
+    const Settings defaults;
+    const auto amountCode = [](int& code, int fallback) {
+        if (code < 0 || code > 3)
+            code = fallback;
+    };
+    const auto ratioCode = [](int& code, int fallback) {
+        if (code < 0 || code > 2)
+            code = fallback;
+    };
+    amountCode(roundAmounts, defaults.roundAmounts);
+    amountCode(roundAmountsMortgage, defaults.roundAmountsMortgage);
+    amountCode(roundAmountsInvestments, defaults.roundAmountsInvestments);
+    ratioCode(roundRatios, defaults.roundRatios);
+    ratioCode(roundRatiosMortgage, defaults.roundRatiosMortgage);
+    ratioCode(roundRatiosInvestments, defaults.roundRatiosInvestments);
+    roundAmountsNet = roundAmountsSavings = roundAmounts;
+    roundRatiosNet = roundRatiosSavings = roundRatios;
 }
 
 bool Settings::load(const QString& path, bool firstRun, const AppPaths& paths, QString* error)
@@ -120,7 +155,18 @@ void Settings::save(IniFile& ini) const
         if (binding.use != SettingsTable::ReadOnly)
             writeFrom(*this, ini, binding);
     }
-    ini.removeKey(QLatin1String(K::SectionGeneral), QLatin1String(K::Debugging));
+    // An update address that is only the one built from "Update Host" is not stored, so that a
+    // later change of the host moves every address with it.
+    const QString update = QLatin1String(K::SectionUpdate);
+    const std::pair<const char*, QString> derived[] = {
+        {K::UpdateIniPath, serviceAddress(updateHost, {}, QStringLiteral("/update/update.ini"))},
+        {K::UpdateInstallerPath, serviceAddress(updateHost, {}, QStringLiteral("/download.php?install=7"))},
+        {K::UpdateSqlPath, serviceAddress(updateHost, {}, QStringLiteral("/update/update.sql"))},
+    };
+    for (const auto& [key, built] : derived) {
+        if (ini.readString(update, QLatin1String(key)) == built)
+            ini.removeKey(update, QLatin1String(key));
+    }
 }
 
 bool Settings::save(const QString& path, QString* error) const

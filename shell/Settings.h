@@ -26,7 +26,8 @@ public:
               QString* error = nullptr);
 
     // Writes every key into ini, the four rounding copies included; "Debugging" is never
-    // written and is removed when present.
+    // written (a stored one stays as found), and an update address that is only the one built
+    // from "Update Host" is left out.
     void save(IniFile& ini) const;
     // Reads the file as it is now, so that sections and keys this class does not know
     // (grid layouts, keys of other versions) survive, writes every key and replaces the
@@ -40,6 +41,10 @@ public:
     QString accountRegisterUrl;
     QString accountRestorePasswordUrl;
     void updateDerived();
+
+    // The shared folder may be created and used: an absolute path that neither lies inside the
+    // data folder nor contains it.
+    static bool sharedFolderUsable(const QString& folder, const QString& dataFolder);
 
     // "Savings Color" with its blue component lowered by 0x33, stopping at 0 rather than
     // borrowing from green (colours are 0x00BBGGRR).
@@ -55,7 +60,7 @@ public:
     // keys; the "Update ... Path" defaults are built from "Update Host".
     // "Round Amounts Net", "Round Ratios Net", "Round Amounts Savings" and
     // "Round Ratios Savings" are never read: load copies "Round Amounts" and "Round Ratios".
-    // "Debugging" is read and never written. "Password" of [Synchronization] is carried
+    // "Debugging" is read and never written; the file keeps it as found. "Password" of [Synchronization] is carried
     // as it is stored.
 
     // [General]
@@ -205,7 +210,7 @@ public:
     QString lastSynchronization;
     QDateTime lastSynchronizationTitlesFromServer;
     bool enableDropboxSync = false;
-    QString dropboxFolder; // detected when empty, created when set
+    QString dropboxFolder; // detected when empty; created only while the shared folder is in use
     // [Update]
     QString updateHost = QStringLiteral("https://update.tallicor.example");
     QString updatePublicKey; // checks the signature of downloaded installers and scripts
@@ -216,4 +221,8 @@ public:
     // [Custom Items]
     QString customAccountCharacter1 = QStringLiteral("Saving (Deposit)");
     QString customAccountCharacter2 = QStringLiteral("Non-Balance");
+
+private:
+    // Rounding codes outside the known ones take the key's default.
+    void normaliseRoundingCodes();
 };

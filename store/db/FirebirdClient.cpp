@@ -27,8 +27,10 @@ QString perUserLockFolder()
 
 void FirebirdClient::prepareEnvironment(const QString& programFolder)
 {
+    // The program's own configuration always wins: a FIREBIRD left in the environment must not
+    // open remote providers, UDFs or external files for this program's data.
     const QString ownConfig = QDir(programFolder).filePath(QStringLiteral("firebird/firebird.conf"));
-    if (QFile::exists(ownConfig) && qEnvironmentVariableIsEmpty("FIREBIRD"))
+    if (QFile::exists(ownConfig))
         qputenv("FIREBIRD", QFileInfo(ownConfig).absolutePath().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
         const QString lock = perUserLockFolder();

@@ -16,7 +16,8 @@ class FirebirdClient
 {
 public:
     // Points the embedded engine at the program's own configuration folder (when present beside
-    // the program) and at a per-user lock folder. Must run before the first attach.
+    // the program, whatever FIREBIRD held before) and at a per-user lock folder. Must run before
+    // the first attach.
     static void prepareEnvironment(const QString& programFolder);
 
     static Firebird::IMaster* master();

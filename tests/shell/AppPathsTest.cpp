@@ -84,14 +84,16 @@ TEST_F(AppPathsTest, ProgramBesideTheProgramFilesFolderIsNotInstalled)
     EXPECT_EQ(p.dataFolder, root() + QStringLiteral("/programs-old/Tallicor/user/"));
 }
 
-TEST_F(AppPathsTest, InstalledProgramUsesApplicationDataAndDeletesTheInstallerCopies)
+TEST_F(AppPathsTest, InstalledProgramUsesApplicationDataAndMovesTheUnusedCopiesAsideWithADate)
 {
+    int run = 0;
     for (const char* dataFile : {"Tallicor.mdb", "Tallicor.enc"}) {
         SCOPED_TRACE(dataFile);
+        ++run;
         QDir(appDataFolder()).removeRecursively();
         put(appDataFolder() + QString::fromLatin1(dataFile));
-        put(userFolder() + QStringLiteral("Tallicor.mdb"));
-        put(userFolder() + QStringLiteral("Demo.mdb"));
+        put(userFolder() + QStringLiteral("Tallicor.mdb"), "someone's data");
+        put(userFolder() + QStringLiteral("Demo.mdb"), "demo");
         put(userFolder() + QStringLiteral("Passwords.xml"));
 
         const AppPaths p = resolve(installedProgram());
@@ -101,6 +103,15 @@ TEST_F(AppPathsTest, InstalledProgramUsesApplicationDataAndDeletesTheInstallerCo
         EXPECT_FALSE(QFile::exists(userFolder() + QStringLiteral("Demo.mdb")));
         EXPECT_TRUE(QFile::exists(userFolder() + QStringLiteral("Passwords.xml")));
         EXPECT_TRUE(p.problems.isEmpty());
+
+        // Nothing is lost: both files are beside their old place under a dated name, and the
+        // second run's copies do not overwrite the first run's.
+        const QString suffix = run == 1 ? QStringLiteral(")") : QStringLiteral(" 2)");
+        const QString database = userFolder() + QStringLiteral("Tallicor (set aside 2024-11-30") + suffix + ".mdb";
+        const QString demo = userFolder() + QStringLiteral("Demo (set aside 2024-11-30") + suffix + ".mdb";
+        EXPECT_EQ(p.setAside, (QStringList{database, demo}));
+        EXPECT_EQ(contentOf(database), QByteArray("someone's data"));
+        EXPECT_EQ(contentOf(demo), QByteArray("demo"));
     }
 }
 

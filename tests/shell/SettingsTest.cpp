@@ -1,4 +1,6 @@
 #include "shell/IniFile.h"
+#include "shell/NumberFormats.h"
+#include "shell/Rounding.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
 #include "shell/SettingsKeys.h"
@@ -148,6 +150,29 @@ TEST_F(SettingsTest, UpdateAddressesDefaultToTheUpdateHost)
     EXPECT_TRUE(loaded("").updateIniPath.startsWith(QStringLiteral("https://")));
 }
 
+TEST_F(SettingsTest, ALaterChangeOfTheUpdateHostMovesTheAddressesThatWereNotSetByHand)
+{
+    const QString path = file(QStringLiteral("Tallicor.ini"));
+    put(path, "[Update]\r\nUpdate Host=https://old.example.org\r\nUpdate Sql Path=https://mirror.example.org/u.sql\r\n");
+    Settings s;
+    ASSERT_TRUE(s.load(path, false, paths));
+    ASSERT_TRUE(s.save(path));
+    {
+        IniFile saved;
+        ASSERT_TRUE(saved.load(path));
+        EXPECT_FALSE(saved.hasKey(QStringLiteral("Update"), QStringLiteral("Update Ini Path")));
+        EXPECT_FALSE(saved.hasKey(QStringLiteral("Update"), QStringLiteral("Update Installer Path")));
+        // The host changes by hand between two runs.
+        saved.writeString(QStringLiteral("Update"), QStringLiteral("Update Host"), QStringLiteral("https://new.example.org"));
+        ASSERT_TRUE(saved.save(path));
+    }
+    Settings next;
+    ASSERT_TRUE(next.load(path, false, paths));
+    EXPECT_EQ(next.updateIniPath, QStringLiteral("https://new.example.org/update/update.ini"));
+    EXPECT_EQ(next.updateInstallerPath, QStringLiteral("https://new.example.org/download.php?install=7"));
+    EXPECT_EQ(next.updateSqlPath, QStringLiteral("https://mirror.example.org/u.sql")) << "set by hand, kept";
+}
+
 TEST_F(SettingsTest, CheckUpdatesCountCyclesFromOneToEleven)
 {
     const std::pair<const char*, int> cases[] = {{"", 1}, {"0", 1}, {"8", 9}, {"10", 11}, {"11", 1}, {"500", 1}};
@@ -157,7 +182,7 @@ TEST_F(SettingsTest, CheckUpdatesCountCyclesFromOneToEleven)
     }
 }
 
-TEST_F(SettingsTest, DropboxFolderIsDetectedAndCreated)
+TEST_F(SettingsTest, DropboxFolderIsDetected)
 {
     const QString shared = tmp.path() + QStringLiteral("/Dropbox (Personal)");
     const QString otherShared = tmp.path() + QStringLiteral("/OtherBox");
@@ -170,20 +195,65 @@ TEST_F(SettingsTest, DropboxFolderIsDetectedAndCreated)
 
     // The application-data file comes first.
     put(appDataInfo, QStringLiteral(R"({"personal": {"path": "%1", "host": 123}})").arg(shared).toUtf8());
-    const Settings s = loaded("");
-    EXPECT_EQ(s.dropboxFolder, shared + QStringLiteral("/Tallicor"));
-    EXPECT_TRUE(QFileInfo(s.dropboxFolder).isDir());
+    EXPECT_EQ(loaded("").dropboxFolder, shared + QStringLiteral("/Tallicor"));
 
-    // A stored folder is kept (and created); a broken info file gives nothing.
+    // A stored folder is kept; a broken info file gives nothing.
     const QString mine = tmp.path() + QStringLiteral("/mine/deep/Tallicor");
     EXPECT_EQ(loaded(QStringLiteral("[Synchronization]\r\nDropbox Folder=%1\r\n").arg(mine).toUtf8()).dropboxFolder,
               mine);
-    EXPECT_TRUE(QFileInfo(mine).isDir());
     for (const QByteArray& broken : {QByteArray("{not json"), QByteArray(R"({"personal": {"path": 7}})"),
                                     QByteArray(R"({"personal": {"path": "relative/box"}})"), QByteArray("[]")}) {
         put(appDataInfo, broken);
         EXPECT_TRUE(loaded("").dropboxFolder.isEmpty()) << broken.toStdString();
     }
+}
+
+TEST_F(SettingsTest, DropboxFolderIsCreatedOnlyWhileInUseAndOnlyOutsideTheDataFolder)
+{
+    paths.dataFolder = tmp.path() + QStringLiteral("/program/user/");
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        QString folder;
+        bool created;
+    };
+    const Case cases[] = {
+        {"switched off", false, tmp.path() + QStringLiteral("/off/Tallicor"), false},
+        {"in use", true, tmp.path() + QStringLiteral("/box/deep/Tallicor"), true},
+        {"relative path", true, QStringLiteral("relative-box/Tallicor"), false},
+        {"inside the data folder", true, paths.dataFolder + QStringLiteral("shared/Tallicor"), false},
+        {"the data folder's parent", true, tmp.path() + QStringLiteral("/program"), false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray ini = QStringLiteral("[Synchronization]\r\nEnable Dropbox Sync=%1\r\nDropbox Folder=%2\r\n")
+                                   .arg(c.enabled ? 1 : 0)
+                                   .arg(c.folder)
+                                   .toUtf8();
+        const Settings s = loaded(ini);
+        EXPECT_EQ(s.dropboxFolder, c.folder) << c.name << ": the value is kept either way";
+        const QString onDisk = QDir::isAbsolutePath(c.folder) ? c.folder : QDir::current().filePath(c.folder);
+        EXPECT_EQ(QFileInfo(onDisk).isDir(), c.created) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("relative-box"))));
+}
+
+TEST_F(SettingsTest, AnUnknownRoundingCodeIsTheDefaultForDisplayAndRounding)
+{
+    const Settings s = loaded("[General]\r\nRound Amounts=7\r\nRound Ratios=-1\r\nRound Amounts Mortgage=4\r\n"
+                              "Round Amounts Investments=3\r\n");
+    const Settings defaults;
+    EXPECT_EQ(s.roundAmounts, defaults.roundAmounts);
+    EXPECT_EQ(s.roundRatios, defaults.roundRatios);
+    EXPECT_EQ(s.roundAmountsMortgage, defaults.roundAmountsMortgage);
+    EXPECT_EQ(s.roundAmountsInvestments, 3) << "a known code stays";
+    EXPECT_EQ(s.roundAmountsSavings, defaults.roundAmounts) << "the copies take the corrected value";
+    // Display and rounding agree: whole fives shown without cents.
+    EXPECT_EQ(NumberFormats::forGroup(NumberFormats::Group::Main, s).amountDisplay, QStringLiteral("#,###;-#,###"));
+    EXPECT_EQ(Rounding::amount(12.5, s.roundAmounts), 10.0);
+    EXPECT_EQ(NumberFormats::forGroup(NumberFormats::Group::Loans, s).amountDisplay,
+              QStringLiteral("#,###.00;-#,###.00"));
+    EXPECT_EQ(Rounding::amount(2.675, s.roundAmountsMortgage), 2.67);
 }
 
 TEST_F(SettingsTest, SavingsGroupColourLowersBlueWithoutBorrowing)
@@ -240,6 +310,13 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheSameValues)
 {
     Settings saved;
     changeEverything(saved);
+    // Rounding codes stay among the known ones (an unknown one reads as the default).
+    saved.roundAmounts = 3;
+    saved.roundRatios = 0;
+    saved.roundAmountsMortgage = 2;
+    saved.roundRatiosMortgage = 1;
+    saved.roundAmountsInvestments = 0;
+    saved.roundRatiosInvestments = 2;
     saved.initFrame = 16;
     saved.checkUpdatesCount = 4;
     saved.dropboxFolder = tmp.path() + QStringLiteral("/box/Tallicor");
@@ -265,7 +342,7 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheSameValues)
     EXPECT_EQ(back.savingsGroupColor, Settings::savingsGroupColorOf(saved.savingsColor));
 }
 
-TEST_F(SettingsTest, SaveKeepsUnknownKeysAndSectionsAndNeverWritesDebugging)
+TEST_F(SettingsTest, SaveKeepsUnknownKeysAndSectionsAndDebuggingAsFound)
 {
     const QString path = file(QStringLiteral("Tallicor.ini"));
     put(path, "[General]\r\nDebugging=1\r\nFuture Option=keep me\r\nRound Amounts=1\r\n"
@@ -285,7 +362,7 @@ TEST_F(SettingsTest, SaveKeepsUnknownKeysAndSectionsAndNeverWritesDebugging)
     ASSERT_TRUE(s.save(path));
     IniFile result;
     ASSERT_TRUE(result.load(path));
-    EXPECT_FALSE(result.hasKey(QStringLiteral("General"), QStringLiteral("Debugging")));
+    EXPECT_EQ(result.readString(QStringLiteral("General"), QStringLiteral("Debugging")), QStringLiteral("1"));
     EXPECT_EQ(result.readString(QStringLiteral("General"), QStringLiteral("Future Option")), QStringLiteral("keep me"));
     EXPECT_EQ(result.readString(QStringLiteral("grTransactions"), QStringLiteral("Column Widths")),
               QStringLiteral("10,20,30"));

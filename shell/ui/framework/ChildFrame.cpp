@@ -4,10 +4,14 @@
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/DesktopCalculator.h"
 #include "shell/ui/framework/FrameworkHooks.h"
+#include "shell/ui/framework/Messages.h"
 #include "shell/ui/grid/GridExport.h"
+#include "shell/ui/grid/TallicorGrid.h"
+#include "store/dataset/RecordSet.h"
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -146,6 +150,34 @@ void TChildFrame::deactivate()
         host->setStatusText(1, QString());
         host->setStatusText(2, QString());
     }
+}
+
+bool TChildFrame::canLeave()
+{
+    QSet<RecordSet*> done;
+    for (TallicorGrid* grid : findChildren<TallicorGrid*>()) {
+        RecordSet* records = grid->recordSet();
+        if (!records || done.contains(records))
+            continue;
+        done.insert(records);
+        if (!records->isEditing())
+            continue;
+        try {
+            if (FrameworkHooks::postPendingRow)
+                FrameworkHooks::postPendingRow(*records);
+            else
+                records->post();
+        } catch (...) {
+            ShowEscapedError(std::current_exception());
+        }
+        if (records->isEditing()) {
+            // Refused: the user stays on the row to correct it.
+            if (grid->isVisible())
+                grid->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void HideSectionMenus()

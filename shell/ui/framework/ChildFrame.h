@@ -21,6 +21,10 @@ public:
     // refresh, the periodic update check); sections override and call the base first.
     virtual void activate();
     virtual void deactivate();
+    // Asked before the section is left (another section, Back or Forward, closing the program):
+    // the pending row of every grid of the frame is stored. A row that is refused keeps the user
+    // on it (the refusal has shown its message) and the answer is false; nothing typed is lost.
+    virtual bool canLeave();
 
     // The section's area between the strips.
     QWidget* body() const { return body_; }

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 
+class RecordSet;
+
 // Steps of the shared framework that belong to other parts of the program (the posting rules,
 // the update check). Those parts fill the slots when they start; an empty slot is skipped.
 struct FrameworkHooks
@@ -13,6 +15,10 @@ struct FrameworkHooks
     // The transactions' after-post processing (recalculates when automatic recalculation is on),
     // run after grid deletions and pastes that left a recalculation pending.
     static inline std::function<void()> afterPostProcessing;
+    // Posts a grid's pending edit or insert as the posting rules do (an untouched new row is
+    // dropped instead). A refusal throws, having told the user why, and leaves the row as it is.
+    // Empty: the row is posted as it is.
+    static inline std::function<void(RecordSet& records)> postPendingRow;
     // Starts the automatic update check in the background.
     static inline std::function<void()> startAutomaticUpdateCheck;
     // Set once an update check was started in this run; the update check sets it for a manual

@@ -5,6 +5,9 @@
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/MessageForm.h"
 #include "store/DataModule.h"
+#include "store/DatabaseErrorPolicy.h"
+#include "store/dataset/RecordSet.h"
+#include "store/db/DbError.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -74,8 +77,10 @@ void showWaitWindow(const QString& text)
     auto* form = new TMessageForm(host ? host->window() : nullptr);
     form->setText(text);
     form->show();
-    // Painted now, before the long work blocks the event loop.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Painted now, before the long work blocks the event loop; no input and no timer gets in.
+    ProcessState::instance().enterEventPump();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    ProcessState::instance().leaveEventPump();
 }
 
 } // namespace
@@ -105,6 +110,30 @@ void ShowErrorMessage(const QString& text, bool fatal)
     showBox(QMessageBox::Critical, shown, QMessageBox::Ok, QMessageBox::Ok);
     if (fatal)
         endProcess(0);
+}
+
+void ShowEscapedError(const std::exception_ptr& error, bool fatal)
+{
+    QString text;
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const DbError& e) {
+            DatabaseErrorHandler::handle(e); // throws SilentAbort for the errors it reports itself
+            text = e.text();
+        }
+    } catch (const SilentAbort&) {
+        if (fatal)
+            endProcess(0);
+        return;
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("An unexpected error occurred.");
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("An unexpected error occurred.");
+    ShowErrorMessage(text, fatal);
 }
 
 void ShowInformationMessage(const QString& text)

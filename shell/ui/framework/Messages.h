@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <exception>
 #include <functional>
 
 // The shared message boxes. Each keeps the dialog-up flag raised while it is shown; an empty text
@@ -9,6 +10,11 @@ void ShowErrorMessage(const QString& text, bool fatal = false);
 void ShowInformationMessage(const QString& text);
 void ShowWarningMessage(const QString& text);
 bool AskConfirmation(const QString& text); // true only on Yes; false for an empty text
+
+// The default error box for an error nobody handled on its way up: a database error passes the
+// central handler first (its fixed messages and fatal cases), an abandoned operation shows nothing
+// more, anything else shows its text. With fatal the box ends the process as ShowErrorMessage does.
+void ShowEscapedError(const std::exception_ptr& error, bool fatal = false);
 
 // Delete commands ask first while the setting "Delete" of "Confirmations" is on: true when the
 // deletion may go ahead (the setting is off, or the answer was Yes).

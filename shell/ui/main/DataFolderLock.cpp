@@ -20,6 +20,13 @@ DataFolderLock::Result DataFolderLock::acquire()
     return lock_->error() == QLockFile::LockFailedError ? Result::HeldByOther : Result::Failed;
 }
 
+void DataFolderLock::release()
+{
+    if (lock_)
+        lock_->unlock();
+    lock_.reset();
+}
+
 QString DataFolderLock::message(Result result) const
 {
     const QString folder = QDir::toNativeSeparators(dataFolder_);

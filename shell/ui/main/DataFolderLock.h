@@ -20,6 +20,8 @@ public:
         Failed,          // the lock file cannot be written
     };
     Result acquire();
+    // Gives the folder back before the process ends (an early exit skips the destructors).
+    void release();
     // The message for HeldByOther and Failed.
     QString message(Result result) const;
 

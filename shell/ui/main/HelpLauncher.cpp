@@ -4,6 +4,7 @@
 #include "shell/ui/framework/Messages.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -30,7 +31,12 @@ bool HelpLauncher::open(const QString& topic)
         return false;
     }
     const QUrl url = QUrl::fromLocalFile(path);
-    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    if (opener() ? opener()(url) : QDesktopServices::openUrl(url))
+        return true;
+    ShowWarningMessage(QStringLiteral("The help page \"%1\" could not be opened: no web browser is set up "
+                                      "to show it.\r\nThe page is at: %2")
+                           .arg(topic, QDir::toNativeSeparators(path)));
+    return false;
 }
 
 void HelpLauncher::setOpener(Opener replacement)

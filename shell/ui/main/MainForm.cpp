@@ -1,6 +1,7 @@
 #include "shell/ui/main/MainForm.h"
 
 #include "shell/AppPaths.h"
+#include "shell/ParamList.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
 #include "shell/ui/about/SplashForm.h"
@@ -152,10 +153,24 @@ int TMainForm::activeFrameId() const
 
 // ---- switching sections
 
+bool TMainForm::activeSectionCanLeave()
+{
+    if (!attached_ || attached_->canLeave())
+        return true;
+    // The section keeps the user: its button stays the pressed one.
+    if (const auto target = HistoryTarget::forFrame(active_.id)) {
+        sectionBar_->openGroup(target->group);
+        sectionBar_->pressButton(target->button);
+    }
+    return false;
+}
+
 void TMainForm::activateFrame(int frameId, bool fromHistory)
 {
     TChildFrame* target = frames_.value(frameId);
     if (!target || target->objectName() == active_.name)
+        return;
+    if (!activeSectionCanLeave())
         return;
     WaitCursor hourglass;
     active_.switching = true;
@@ -182,6 +197,8 @@ void TMainForm::activateFrame(int frameId, bool fromHistory)
 
 void TMainForm::showSection(int frameId)
 {
+    if (frames_.value(frameId) != attached_ && !activeSectionCanLeave())
+        return;
     if (const auto target = HistoryTarget::forFrame(frameId)) {
         sectionBar_->openGroup(target->group);
         sectionBar_->pressButton(target->button);
@@ -191,6 +208,8 @@ void TMainForm::showSection(int frameId)
 
 bool TMainForm::goBack()
 {
+    if (!history_.canGoBack() || !activeSectionCanLeave())
+        return false;
     const int id = history_.goBack();
     updateNavigationActions();
     if (id == 0)
@@ -201,6 +220,8 @@ bool TMainForm::goBack()
 
 bool TMainForm::goForward()
 {
+    if (!history_.canGoForward() || !activeSectionCanLeave())
+        return false;
     const int id = history_.goForward();
     updateNavigationActions();
     if (id == 0)
@@ -255,7 +276,16 @@ void TMainForm::applyCommonSettings()
     sectionBar_->setGroupVisible(GroupTag::Loans, demo || s.showLoans);
     sectionBar_->setGroupVisible(GroupTag::Dashboards, demo || s.showNetWorth || s.showSavings);
     sectionBar_->setGroupVisible(GroupTag::Extra, demo || s.showNotes || s.showPasswords);
-    menus_->setCategoriesMenuVisible(s.useCustom1 || s.useCustom2);
+    menus_->setCategoriesMenuVisible(demo || s.useCustom1 || s.useCustom2);
+    // The category commands carry the user's names of the two custom columns.
+    const ParamList& params = ParamList::instance();
+    const auto follow = [this](MainAction command, const QString& custom, const QString& fixed, bool shown) {
+        QAction* action = (*actions_)[command];
+        action->setText(custom.isEmpty() ? fixed : custom);
+        action->setVisible(shown);
+    };
+    follow(MainAction::Cat2, params.storedCustomName(1), QStringLiteral("Places"), demo || s.useCustom1);
+    follow(MainAction::Cat3, params.storedCustomName(2), QStringLiteral("Categories"), demo || s.useCustom2);
     if (!colorsApplied_ && !demo) {
         if (hooks_.applyGridColors)
             hooks_.applyGridColors();

@@ -82,6 +82,9 @@ public:
     const QLocale& displayFormats() const { return displayFormats_; }
     QLocale& parseFormats() { return parseFormats_; }
 
+    // The hint of a command whose part of the program is not in this version (shown disabled).
+    static constexpr char NotAvailableHint[] = "Not available in this version of Tallicor.";
+
     // Process-wide access for code that needs the window itself (dialog owners).
     static TMainForm* instance();
 
@@ -123,6 +126,9 @@ private:
     void updateNavigationActions();
     void landOnHistoryEntry(int frameId);
     bool sectionExists(int frameId) const;
+    // The shown section stores its pending rows; false (the user kept on a refused row) stops a
+    // switch or the close.
+    bool activeSectionCanLeave();
 
     MainFormHooks& hooks_;
     MainActions* actions_ = nullptr;

@@ -8,8 +8,6 @@
 #include "shell/ui/main/HelpLauncher.h"
 #include "shell/ui/main/SectionBar.h"
 #include "shell/ui/main/SectionCatalog.h"
-#include "store/db/DbError.h"
-#include "store/dataset/RecordSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,12 +19,8 @@ void guarded(const std::function<void()>& command)
 {
     try {
         command();
-    } catch (const SilentAbort&) {
-        // already reported by the central handler
-    } catch (const DbError& e) {
-        ShowErrorMessage(e.text());
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowEscapedError(std::current_exception());
     }
 }
 
@@ -63,6 +57,23 @@ void TMainForm::connectCommands()
                       A::RecurTransactions, A::InvAccounts, A::Notes, A::Passwords, A::NetWorth, A::MonthToMonth,
                       A::YearToYear, A::MortgageAdd, A::Mortgage, A::Dummy})
         on(command, [this, command] { runSectionCommand(command); });
+    // Commands whose part of the program is not in this version are shown disabled, saying why.
+    const std::pair<MainAction, bool> available[] = {
+        {A::FOptions, bool(hooks_.showOptions)},
+        {A::SyncAccount, bool(hooks_.showSyncAccount)},
+        {A::Demo, bool(hooks_.toggleDemo)},
+        {A::UpdateApp, bool(hooks_.checkForUpdates)},
+        {A::Cat2, bool(hooks_.showCategories)},
+        {A::Cat3, bool(hooks_.showCategories)},
+    };
+    for (const auto& [command, present] : available) {
+        if (present)
+            continue;
+        QAction* action = (*actions_)[command];
+        action->setEnabled(false);
+        action->setToolTip(QString::fromLatin1(NotAvailableHint));
+        action->setStatusTip(QString::fromLatin1(NotAvailableHint));
+    }
     connect(sectionBar_, &SectionBar::loanChosen, this, [this](int loanId) { guarded([this, loanId] { onLoanChosen(loanId); }); });
 }
 

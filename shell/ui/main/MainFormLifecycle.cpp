@@ -11,6 +11,7 @@
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/main/LongToolTips.h"
 #include "shell/ui/main/MainMenus.h"
+#include "shell/ui/main/RunCleanup.h"
 #include "shell/ui/main/SectionBar.h"
 #include "shell/ui/main/SectionCatalog.h"
 #include "shell/ui/main/SectionRoutes.h"
@@ -38,8 +39,8 @@ void logProblem(const QString& text)
     std::fprintf(stderr, "tallicor: %s\n", qPrintable(text));
 }
 
-// A server procedure of the start and close sequences. Some procedures come with later
-// versions of the database, so a failure is reported and the sequence goes on.
+// A server procedure of the start and close sequences. A failure is shown (the central handler
+// has shown its own fixed messages already) and the sequence goes on.
 void runProcedure(const QString& name, const QVariantMap& inputs = {})
 {
     Tdm* module = dm();
@@ -48,12 +49,23 @@ void runProcedure(const QString& name, const QVariantMap& inputs = {})
     try {
         module->executeProcedure(name, inputs);
     } catch (const DbError& e) {
-        logProblem(QStringLiteral("%1 failed: %2").arg(name, e.text()));
+        ShowErrorMessage(StartupMessages::startStepFailed(name, e.text()));
     } catch (const SilentAbort&) {
-        logProblem(QStringLiteral("%1 was abandoned").arg(name));
+        // reported by the central handler
     } catch (const std::exception& e) {
-        logProblem(QStringLiteral("%1 failed: %2").arg(name, QString::fromUtf8(e.what())));
+        ShowErrorMessage(StartupMessages::startStepFailed(name, QString::fromUtf8(e.what())));
     }
+}
+
+// Ends the process at once, giving the data folder back first.
+void endNow(const std::function<void(int)>& exitProcess, int code)
+{
+    if (exitProcess) {
+        exitProcess(code);
+        return;
+    }
+    RunCleanup::instance().releaseLock();
+    std::exit(code);
 }
 
 } // namespace
@@ -99,17 +111,17 @@ bool TMainForm::createHandlerSteps()
         return fatal(StartupMessages::dataFileMissing());
     if ((QFileInfo::exists(paths.encryptedDatabaseFile) || settings.useEncryption) && hooks_.askPassword
         && !hooks_.askPassword()) {
-        if (hooks_.exitProcess)
-            hooks_.exitProcess(0);
-        else
-            std::exit(0);
+        endNow(hooks_.exitProcess, 0);
         return false;
     }
     // 7. Running marker: an empty file while the program runs.
     QFile marker(paths.runningMarkerFile);
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        logProblem(QStringLiteral("cannot write %1: %2").arg(paths.runningMarkerFile, marker.errorString()));
+    const bool marked = marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const QString markerError = marker.errorString();
     marker.close();
+    RunCleanup::instance().runStarted(marked ? paths.runningMarkerFile : QString());
+    if (!marked)
+        ShowWarningMessage(StartupMessages::markerNotWritten(paths.runningMarkerFile, markerError));
     // 8. Splash window.
     state.startingUp = true;
     splash_ = new TSplashForm;
@@ -241,6 +253,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::formCloseQuery()
 {
+    // A row that cannot be stored keeps the program open on it rather than being dropped.
+    if (!activeSectionCanLeave())
+        return false;
     const bool unattended = !screenshotFile_.isEmpty();
     if (Settings::instance().confirmExit && !unattended) {
         const QString question = StartupMessages::exitQuestion();
@@ -271,7 +286,7 @@ void TMainForm::formClose()
             active_.deactivateHandler();
         QString error;
         if (!settings.save(paths.settingsFile, &error))
-            logProblem(QStringLiteral("settings not saved: %1").arg(error));
+            ShowErrorMessage(StartupMessages::settingsNotSaved(paths.settingsFile, error));
         if (hooks_.saveGridLayouts)
             hooks_.saveGridLayouts(paths.settingsFile);
         if (Tdm* module = dm(); module && module->isOpen()) {
@@ -289,18 +304,19 @@ void TMainForm::formClose()
         if (hooks_.copyToSharedFolder)
             hooks_.copyToSharedFolder();
         QFile::remove(paths.runningMarkerFile);
+        RunCleanup::instance().clearMarker();
         CloseWaitMessage();
-    } catch (const std::exception& e) {
-        logProblem(QStringLiteral("closing failed: %1").arg(QString::fromUtf8(e.what())));
-        if (hooks_.exitProcess)
-            hooks_.exitProcess(0);
-        else
-            std::exit(0);
     } catch (...) {
-        logProblem(QStringLiteral("closing failed"));
-        if (hooks_.exitProcess)
-            hooks_.exitProcess(0);
-        else
-            std::exit(0);
+        // The process ends at once, files not yet written stay as they were; the user learns why.
+        CloseWaitMessage();
+        QString why;
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            why = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        ShowErrorMessage(StartupMessages::closingFailed(why));
+        endNow(hooks_.exitProcess, 0);
     }
 }

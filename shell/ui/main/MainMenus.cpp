@@ -74,6 +74,9 @@ MainMenus::MainMenus(QMenuBar* bar, const MainActions& actions)
     categories_->addAction(actions[A::Cat3]);
 
     help_ = bar->addMenu(QStringLiteral("Help"));
+    // A disabled command says why when pointed at.
+    for (QMenu* menu : {file_, categories_, help_})
+        menu->setToolTipsVisible(true);
     help_->setObjectName(QStringLiteral("mHelp"));
     addProxy(help_, QStringLiteral("Tallicor Help"), actions[A::Help], "nHelp");
     help_->addAction(actions[A::GettingStarted]);

@@ -3,9 +3,12 @@
 #include "store/db/DbError.h"
 #include "store/db/DbStatement.h"
 #include "store/db/DbTransaction.h"
+#include "store/db/FirebirdClient.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,4 +224,15 @@ TEST(DatabaseAttach, FilesThatAreNotReadableDatabasesGiveEngineErrors)
     } catch (const DbError& e) {
         EXPECT_TRUE(e.gdsCode() == DbError::BadDbFormat || e.gdsCode() == DbError::IoError) << e.text().toStdString();
     }
+}
+
+TEST(EngineEnvironment, TheProgramsOwnConfigurationWinsOverAnInheritedOne)
+{
+    const QByteArray before = qgetenv("FIREBIRD");
+    qputenv("FIREBIRD", "/tmp/someone-elses-firebird");
+    FirebirdClient::prepareEnvironment(QStringLiteral(TALLICOR_BIN_DIR));
+    const QString chosen = qEnvironmentVariable("FIREBIRD");
+    qputenv("FIREBIRD", before);
+    EXPECT_EQ(chosen, QDir(QStringLiteral(TALLICOR_BIN_DIR)).filePath(QStringLiteral("firebird")));
+    EXPECT_TRUE(QFileInfo::exists(chosen + QStringLiteral("/firebird.conf")));
 }

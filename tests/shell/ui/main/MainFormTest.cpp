@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 
+#include "shell/ParamList.h"
 #include "shell/ui/main/HelpLauncher.h"
 #include "shell/ui/main/MainMenus.h"
 #include "shell/ui/main/SectionBar.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyle>
 #include <QTest>
 
@@ -333,4 +335,78 @@ TEST_F(MainWindowTest, TipTimerOpensTheTipsOnlyWhenNoDialogIsUp)
     EXPECT_EQ(shown, QStringLiteral("Tip of the Day"));
     EXPECT_EQ(Settings::instance().tipOfTheDayScreenNumber, 5);
     EXPECT_FALSE(ProcessState::instance().dialogUp());
+}
+
+TEST_F(MainWindowTest, CommandsWhosePartIsNotBuiltAreDisabledAndSayWhy)
+{
+    placeDatabaseFile();
+    const QList<MainAction> waiting = {MainAction::FOptions, MainAction::SyncAccount, MainAction::Demo,
+                                       MainAction::UpdateApp};
+    {
+        TMainForm& f = startForm();
+        for (MainAction id : waiting) {
+            EXPECT_FALSE(command(f, id)->isEnabled()) << command(f, id)->text().toStdString();
+            EXPECT_EQ(command(f, id)->toolTip(), QString::fromLatin1(TMainForm::NotAvailableHint));
+        }
+        EXPECT_TRUE(f.menus()->fileMenu()->toolTipsVisible());
+        EXPECT_TRUE(f.menus()->helpMenu()->toolTipsVisible());
+    }
+    // Once a part plugs its command in, the command is live.
+    int runs = 0;
+    hooks.showOptions = [&runs] {
+        ++runs;
+        return OptionsOutcome{};
+    };
+    hooks.showSyncAccount = [&runs] { ++runs; };
+    hooks.toggleDemo = [&runs] { ++runs; };
+    hooks.checkForUpdates = [&runs] { ++runs; };
+    form.reset();
+    TMainForm& f = startForm();
+    for (MainAction id : waiting) {
+        EXPECT_TRUE(command(f, id)->isEnabled());
+        command(f, id)->trigger();
+    }
+    EXPECT_EQ(runs, 4);
+}
+
+TEST_F(MainWindowTest, AHelpPageThatCannotBeOpenedSaysSo)
+{
+    placeDatabaseFile();
+    QDir().mkpath(paths.helpFolder);
+    QFile page(paths.helpFolder + QStringLiteral("0101Intro.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    HelpLauncher::setOpener([](const QUrl&) { return false; }); // no browser on this desktop
+    TMainForm& f = startForm();
+    QString shown;
+    answerNextModal([&shown](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        box->accept();
+    });
+    command(f, MainAction::Help)->trigger();
+    HelpLauncher::setOpener({});
+    EXPECT_TRUE(shown.contains(QStringLiteral("could not be opened"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(paths.helpFolder + QStringLiteral("0101Intro.html")));
+}
+
+TEST_F(MainWindowTest, CategoryCommandsCarryTheCustomCaptions)
+{
+    placeDatabaseFile();
+    ParamList& params = ParamList::instance();
+    params.setCustomName(1, QStringLiteral("Shops"));
+    params.setCustomName(2, QString());
+    TMainForm& f = startForm();
+    EXPECT_EQ(command(f, MainAction::Cat2)->text(), QStringLiteral("Shops"));
+    EXPECT_EQ(command(f, MainAction::Cat3)->text(), QStringLiteral("Categories")) << "no caption: the fixed name";
+
+    params.setCustomName(2, QStringLiteral("Purposes"));
+    Settings::instance().useCustom1 = false;
+    command(f, MainAction::Accounts)->trigger();
+    EXPECT_EQ(command(f, MainAction::Cat3)->text(), QStringLiteral("Purposes"));
+    EXPECT_FALSE(command(f, MainAction::Cat2)->isVisible()) << "custom column 1 is not in use";
+    EXPECT_TRUE(MainMenus::isMenuVisible(f.menus()->categoriesMenu()));
+    params.setCustomName(1, QString());
+    params.setCustomName(2, QString());
 }

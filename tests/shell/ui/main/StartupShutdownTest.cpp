@@ -5,6 +5,7 @@
 #include "shell/IniFile.h"
 #include "shell/ParamList.h"
 #include "shell/ui/framework/Messages.h"
+#include "shell/ui/main/ProgramStart.h"
 #include "store/DataModule.h"
 
 #include <QAbstractButton>
@@ -152,19 +153,84 @@ TEST_F(MainWindowTest, CloseSavesSizeSectionAndSettingsThenRemovesTheMarker)
     EXPECT_FALSE(ProcessState::instance().dialogUp()) << "the closing message is gone";
 }
 
-TEST_F(MainWindowTest, AFailureWhileSavingEndsTheProcessWithCodeZeroAndKeepsTheMarker)
+namespace {
+
+// The text of the next message box, answered with OK.
+void recordNextBox(QString& text)
+{
+    answerNextModal([&text](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        box->accept();
+    });
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AFailureWhileSavingIsShownThenEndsTheProcessWithCodeZeroAndKeepsTheMarker)
 {
     placeDatabaseFile();
     bool restReached = false;
     hooks.saveGridLayouts = [](const QString&) { throw std::runtime_error("disk full"); };
     hooks.bringToRestState = [&restReached] { restReached = true; };
     TMainForm& f = startForm();
+    QString shown;
+    recordNextBox(shown);
     f.close();
+    EXPECT_TRUE(shown.contains(QStringLiteral("disk full"))) << shown.toStdString();
     EXPECT_EQ(exitCodes, QList<int>{0});
     EXPECT_FALSE(restReached);
     EXPECT_TRUE(QFileInfo::exists(paths.runningMarkerFile)) << "an interrupted close leaves the marker";
     EXPECT_TRUE(QFileInfo::exists(paths.settingsFile)) << "what was written before the failure stays";
-    CloseWaitMessage(); // the process would have ended with the closing message up
+    EXPECT_FALSE(ProcessState::instance().dialogUp()) << "the closing message is gone";
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeSavedAtCloseAreShownAndTheCloseGoesOn)
+{
+    placeDatabaseFile();
+    bool restReached = false;
+    hooks.bringToRestState = [&restReached] { restReached = true; };
+    TMainForm& f = startForm();
+    // Someone replaced the file with one the program cannot read while it ran.
+    {
+        QFile file(paths.settingsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[General]\r\n") + QByteArray(9 * 1024 * 1024, ';'));
+    }
+    QString shown;
+    recordNextBox(shown);
+    EXPECT_TRUE(f.close());
+    EXPECT_TRUE(shown.contains(paths.settingsFile)) << shown.toStdString();
+    EXPECT_TRUE(restReached);
+    EXPECT_FALSE(QFileInfo::exists(paths.runningMarkerFile));
+    EXPECT_TRUE(exitCodes.isEmpty());
+}
+
+TEST_F(MainWindowTest, AMarkerThatCannotBeWrittenIsShownAndTheStartGoesOn)
+{
+    placeDatabaseFile();
+    ASSERT_TRUE(QDir().mkpath(paths.runningMarkerFile)); // a folder in its place
+    hooks.conflictScan = [] {};
+    QString shown;
+    recordNextBox(shown);
+    form = std::make_unique<TMainForm>(hooks);
+    EXPECT_TRUE(form->formCreate());
+    EXPECT_TRUE(shown.contains(paths.runningMarkerFile)) << shown.toStdString();
+    EXPECT_FALSE(form->frameCreationOrder().isEmpty());
+}
+
+TEST_F(MainWindowTest, DatabasesMovedAsideAtStartAreNamedToTheUser)
+{
+    AppPaths moved = paths;
+    moved.setAside = {programFolder + QStringLiteral("user/Tallicor (set aside 2024-05-15).mdb"),
+                      programFolder + QStringLiteral("user/Demo (set aside 2024-05-15).mdb")};
+    QString shown;
+    recordNextBox(shown);
+    ProgramStart::reportSetAside(moved);
+    for (const QString& path : moved.setAside)
+        EXPECT_TRUE(shown.contains(path)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(paths.dataFolder)) << "and where the data in use is";
 }
 
 TEST_F(MainWindowTest, FullStartAndShutdownOnARealDatabase)
