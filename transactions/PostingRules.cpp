@@ -262,6 +262,8 @@ void PostingRules::afterCancel(RecordSet& records)
     ProcessState& marks = ProcessState::instance();
     marks.RecordDirty = false;
     marks.EditInProgress = false;
+    // A new row given up leaves no mark to place a later one (Down on it marked the end).
+    marks.AppendAtEnd = false;
     // Nothing of the cancelled row was stored: the marks its fields set are taken back.
     const auto it = marksAtEditStart_.find(&records);
     if (it != marksAtEditStart_.end()) {
