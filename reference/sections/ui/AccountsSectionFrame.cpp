@@ -15,6 +15,8 @@
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
+#include "store/db/DbError.h"
+#include "store/db/DbTransaction.h"
 #include "transactions/PostingRules.h"
 
 #include <QAction>
@@ -273,12 +275,28 @@ void AccountsSectionFrame::deleteAccounts()
         ProcessState& marks = ProcessState::instance();
         marks.StatementStale = true;
         {
-            // One recalculation after the last account, not one per account.
+            // One recalculation after the last account, not one per account; all the accounts
+            // in one database transaction, or none of them.
             FlagScope bulk(marks.BulkOperation);
-            for (const QVariant& each : keys) {
-                if (accounts->locate({QStringLiteral("ACID")}, {each}))
-                    dm()->remove(*accounts);
+            const bool autoCommit = accounts->autoCommit();
+            accounts->setAutoCommit(false);
+            try {
+                for (const QVariant& each : keys) {
+                    if (accounts->locate({QStringLiteral("ACID")}, {each}))
+                        dm()->remove(*accounts);
+                }
+                accounts->writeTransaction().commit();
+            } catch (...) {
+                try {
+                    accounts->writeTransaction().rollback();
+                } catch (const DbError&) {
+                    // the first error is the one to report
+                }
+                accounts->setAutoCommit(autoCommit);
+                accounts->refresh();
+                throw;
             }
+            accounts->setAutoCommit(autoCommit);
         }
         if (marks.AutoRecalc)
             dm()->postingRules().recalculateBalancesNow();

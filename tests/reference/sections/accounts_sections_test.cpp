@@ -259,6 +259,21 @@ TEST_F(AccountsSectionTest, TheDeleteWarningDefaultsToNoAndAColumnSelectionIsRef
     EXPECT_EQ(namesInSlotOrder("1"), (QStringList{"1:A", "2:B"}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 1);
 
+    // The accounts go in one database transaction: when the database refuses one, none goes.
+    exec("CREATE EXCEPTION E_TEST_KEPT 'This account is kept.'");
+    exec("CREATE TRIGGER T_TEST_KEEP FOR ACCOUNTS BEFORE DELETE AS BEGIN "
+         "IF (OLD.ACNAME = 'B') THEN EXCEPTION E_TEST_KEPT; END");
+    debit->grid()->selectAll();
+    {
+        MessageBoxAnswerer yes(QMessageBox::Yes);
+        frame->aDeleteAccount()->trigger();
+        EXPECT_EQ(yes.seen.size(), 2) << "the warning, then the refusal";
+    }
+    EXPECT_EQ(namesInSlotOrder("1"), (QStringList{"1:A", "2:B"}));
+    EXPECT_EQ(debit->list()->rowCount(), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 1);
+
+    exec("DROP TRIGGER T_TEST_KEEP");
     debit->grid()->selectAll();
     {
         MessageBoxAnswerer yes(QMessageBox::Yes);
