@@ -310,13 +310,18 @@ TEST_F(RecurringSectionTest, AccountColumnsFollowTheAccountsAndTheChosenGroup)
     EXPECT_FALSE(hidden("TRIACC01DEBAA"));
     EXPECT_EQ(grid->model()->headerData(schedule->columnOf("TRIACC01CREAA"), Qt::Horizontal).toString(), "Fund\n-");
 
-    // Renamed, regrouped and moved elsewhere (none of it announced): the next showing follows.
+    // Renamed and regrouped elsewhere (which no one announces): the next showing follows.
     frame->deactivate();
     exec("UPDATE ACCOUNTS SET ACNAME = 'Pension' WHERE ACNAME = 'Fund'");
     exec("UPDATE ACCOUNTS SET ACGROUP2 = 1 WHERE ACNAME = 'Bank'");
-    module->accounts().changeGridOrder(AccountKind::Debit, 2, 1); // Savings first
     frame->activate();
     EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRIACC01DEBAA")), "Pension");
+    EXPECT_FALSE(hidden("TRDACC01DEBAA")) << "Bank joined the shown group";
+    EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC01DEBAA")), "Bank");
+    // Moved: the pairs follow their accounts.
+    frame->deactivate();
+    module->accounts().changeGridOrder(AccountKind::Debit, 2, 1); // Savings first
+    frame->activate();
     EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC01DEBAA")), "Savings");
     EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC02DEBAA")), "Bank");
     Settings::instance().accountGroup = 0;
