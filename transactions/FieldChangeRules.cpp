@@ -172,20 +172,24 @@ void FieldChangeRules::otherFieldChanged(RecordSet& records, const QString& fiel
         context_.state.RemarkListStale = true;
 }
 
+QString FieldChangeRules::categoryClass(int category) const
+{
+    const QVariantMap row = context_.module.selectOne(
+        QStringLiteral("SELECT TICID FROM TITLES WHERE TITYPE = 'C1' AND TIID = :id"), {{QStringLiteral("id"), category}});
+    return row.value(QStringLiteral("TICID")).toString().trimmed();
+}
+
 void FieldChangeRules::applyTypeDefaultCategory(RecordSet& records, int newType)
 {
-    static const std::initializer_list<int> foreignOfIncome = {951, 990, 995, 996, 997, 980, 981, 982, 1001};
-    static const std::initializer_list<int> foreignOfExpense = {950, 990, 995, 996, 997, 980, 981, 982, 1001};
     const int current = category1Of(records);
     const bool hasCategory = !records.isNull(TRCAT1);
     switch (newType) {
     case 1:
-        if (hasCategory && oneOf(current, foreignOfIncome))
-            records.setValue(TRCAT1, 950);
-        break;
     case 2:
-        if (hasCategory && oneOf(current, foreignOfExpense))
-            records.setValue(TRCAT1, 951);
+        // A category of another class (the system categories of transfers and projects, or an
+        // expense category on a row turned into income) gives way to the class's own "Other".
+        if (hasCategory && categoryClass(current) != QString::number(newType))
+            records.setValue(TRCAT1, newType == 1 ? 950 : 951);
         break;
     case 4: records.setValue(TRCAT1, 990); break;
     case 5: records.setValue(TRCAT1, categories_.categoryForClass(QStringLiteral("5"))); break;

@@ -36,6 +36,8 @@ public:
     void startAmountTracking(RecordSet& records);
 
 private:
+    // The class (TICID) of a budget category; empty when there is no such category.
+    QString categoryClass(int category) const;
     void markTypeChange(RecordSet& records);
     void markRowForRecalculation(RecordSet& records);
     void trackImportBalance(RecordSet& records, const QString& field, double stored);

@@ -24,14 +24,20 @@ void setDefault(RecordSet& records, const QString& field, const QVariant& value)
 void InsertAnchor::beforeInsert(RecordSet& records)
 {
     PostingState& state = context_.state;
+    // The mark places this one row; the next new row is placed by its own command.
+    if (state.AppendAtEnd) {
+        state.AppendAtEnd = false;
+        anchorAfterLastRow(records);
+        return;
+    }
     const QDate d0 = records.currentRow() >= 0 ? records.value(TRDATE).toDate() : QDate();
     records.disableControls();
     try {
         const int before = records.currentRow();
-        if (!state.AppendAtEnd && before >= 0)
+        if (before >= 0)
             records.prior();
         // At the first row nothing lies above: the new row takes the first row's place.
-        const bool aboveFirst = !state.AppendAtEnd && before >= 0 && records.currentRow() == before;
+        const bool aboveFirst = before >= 0 && records.currentRow() == before;
 
         const QVariant type = records.currentRow() >= 0 ? records.value(TRTYPE) : QVariant();
         if (records.currentRow() < 0 || (FieldValue::isNull(type) && records.isNull(TRDATE))) {
@@ -41,18 +47,40 @@ void InsertAnchor::beforeInsert(RecordSet& records)
             state.InsertAnchorDate = d0;
             state.InsertAnchorKnown = true;
         } else {
-            if (!records.isNull(TRORDER))
-                state.InsertAnchorOrder = records.value(TRORDER).toInt() + (aboveFirst ? 0 : 1);
+            state.InsertAnchorOrder =
+                records.isNull(TRORDER) ? 0 : records.value(TRORDER).toInt() + (aboveFirst ? 0 : 1);
             state.InsertAnchorDate = records.value(TRDATE).toDate();
             state.InsertAnchorKnown = true;
         }
-        if (!state.AppendAtEnd && before >= 0 && !aboveFirst)
+        if (before >= 0 && !aboveFirst)
             records.next();
     } catch (...) {
         records.enableControls();
         throw;
     }
     records.enableControls();
+}
+
+void InsertAnchor::anchorAfterLastRow(RecordSet& records)
+{
+    // A row added at the end follows the last transaction row, wherever the cursor stands (a
+    // post just before may have re-read the list); subtotal rows at the end are passed over.
+    PostingState& state = context_.state;
+    const int date = records.fieldIndex(TRDATE);
+    const int order = records.fieldIndex(TRORDER);
+    const int type = records.fieldIndex(TRTYPE);
+    int row = records.rowCount() - 1;
+    while (row >= 0 && type >= 0 && records.valueAt(row, type).toString() == QLatin1String("Z"))
+        --row;
+    if (row < 0 || date < 0 || FieldValue::isNull(records.valueAt(row, date))) {
+        state.InsertAnchorKnown = false;
+        return;
+    }
+    state.InsertAnchorDate = records.valueAt(row, date).toDate();
+    state.InsertAnchorOrder = order >= 0 && !FieldValue::isNull(records.valueAt(row, order))
+                                  ? records.valueAt(row, order).toInt() + 1
+                                  : 0;
+    state.InsertAnchorKnown = true;
 }
 
 void InsertAnchor::applyFieldDefaults(RecordSet& records)
@@ -94,7 +122,8 @@ void InsertAnchor::beforePost(RecordSet& records)
         records.value(TRDATE).toDate() == state.InsertAnchorDate && state.InsertAnchorDate.isValid() &&
         state.InsertAnchorOrder != 0 && records.value(TRORDER) != QVariant(state.InsertAnchorOrder))
         records.setValue(TRORDER, state.InsertAnchorOrder);
-    state.AppendAtEnd = false;
+    // AppendAtEnd stays: this post may be the first step of the append it asks for (Down after
+    // a typed row posts that row, then starts the new one at the end).
     state.InsertAnchorKnown = false;
 }
 

@@ -4,7 +4,8 @@ class RecordSet;
 struct PostingContext;
 
 // Where a new transaction row goes: it takes the date of the row above it and the order right
-// after it (the database makes room on that date). A row inserted above the first row of a week,
+// after it (the database makes room on that date). A row added at the end (AppendAtEnd) follows
+// the last transaction row. A row inserted above the first row of a week,
 // under a subtotal row, takes the current row's date and order 1; a row inserted above the very
 // first row takes that row's place; a row in an empty list takes today's date.
 class InsertAnchor
@@ -22,11 +23,13 @@ public:
     // as long as no anchor was fixed.
     void followCursor(RecordSet& records);
     // Before a new row is posted: the anchor's order when the row still has its date. Every post
-    // attempt ends the anchor.
+    // attempt ends the anchor; AppendAtEnd ends when the row it places is created.
     void beforePost(RecordSet& records);
     // After a deletion: no anchor.
     void clear();
 
 private:
+    void anchorAfterLastRow(RecordSet& records);
+
     PostingContext& context_;
 };

@@ -4,6 +4,8 @@
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
 #include "store/dataset/MemTable.h"
+#include "store/db/DbError.h"
+#include "store/db/DbTransaction.h"
 #include "transactions/DatasetTags.h"
 
 #include <algorithm>
@@ -25,6 +27,48 @@ bool oneOf(int value, std::initializer_list<int> set)
 {
     return std::find(set.begin(), set.end(), value) != set.end();
 }
+
+// The deletions of one command in one database transaction: all rows or none. Rows of a dataset
+// are written on its write transaction without committing each; an in-memory table has nothing
+// to commit.
+class OneWriteTransaction
+{
+public:
+    explicit OneWriteTransaction(RecordSet& records) : dataset_(qobject_cast<Dataset*>(&records))
+    {
+        if (!dataset_)
+            return;
+        wasAutoCommit_ = dataset_->autoCommit();
+        dataset_->setAutoCommit(false);
+    }
+    ~OneWriteTransaction()
+    {
+        if (dataset_)
+            dataset_->setAutoCommit(wasAutoCommit_);
+    }
+    OneWriteTransaction(const OneWriteTransaction&) = delete;
+    OneWriteTransaction& operator=(const OneWriteTransaction&) = delete;
+
+    void commit()
+    {
+        if (dataset_ && dataset_->writeTransaction().isActive())
+            dataset_->writeTransaction().commit();
+    }
+    void rollback()
+    {
+        if (!dataset_)
+            return;
+        try {
+            dataset_->writeTransaction().rollback();
+        } catch (const DbError&) {
+            // the first error is the one to report
+        }
+    }
+
+private:
+    Dataset* dataset_;
+    bool wasAutoCommit_ = true;
+};
 
 } // namespace
 
@@ -218,6 +262,8 @@ void PostingRules::afterCancel(RecordSet& records)
     ProcessState& marks = ProcessState::instance();
     marks.RecordDirty = false;
     marks.EditInProgress = false;
+    // A new row given up leaves no mark to place a later one (Down on it marked the end).
+    marks.AppendAtEnd = false;
     // Nothing of the cancelled row was stored: the marks its fields set are taken back.
     const auto it = marksAtEditStart_.find(&records);
     if (it != marksAtEditStart_.end()) {
@@ -251,7 +297,7 @@ void PostingRules::markPendingOfKind(const RecordSet& records)
     ProcessState& marks = ProcessState::instance();
     if (records.tag() == DatasetTags::Register)
         marks.ActualRecalcPending = true;
-    else
+    else if (records.tag() != DatasetTags::Scheduled) // definitions keep no balances
         marks.ForecastRecalcPending = true;
 }
 
@@ -278,12 +324,23 @@ void PostingRules::deleteTransactionRows(RecordSet& records, QList<int> rows)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     {
         FlagScope bulk(ProcessState::instance().BulkOperation);
-        for (int row : rows) {
-            if (row < 0 || row >= records.rowCount())
-                continue;
-            if (records.currentRow() != row)
-                records.moveTo(row);
-            records.remove();
+        OneWriteTransaction all(records);
+        try {
+            for (int row : rows) {
+                if (row < 0 || row >= records.rowCount())
+                    continue;
+                if (records.currentRow() != row)
+                    records.moveTo(row);
+                records.remove();
+            }
+            all.commit();
+        } catch (...) {
+            // Nothing was deleted: the rows taken out of the list come back.
+            all.rollback();
+            state.SubtotalDeleteHit = state.RowDeleteDone = false;
+            if (auto* dataset = qobject_cast<Dataset*>(&records))
+                position_.refreshKeepingPosition(dataset, false);
+            throw;
         }
     }
     if (records.tag() == DatasetTags::Register || records.tag() == DatasetTags::Forecast)

@@ -73,7 +73,8 @@ public:
     // filter lists, ends the edit and runs the scroll handling. The end of every deletion and
     // paste as well.
     void afterPostStep(RecordSet& records);
-    // Deletes rows of a transaction dataset (0-based row numbers) as one bulk operation, then
+    // Deletes rows of a transaction dataset (0-based row numbers) as one bulk operation in one
+    // database transaction (all of them or none: after a failure the list is read again), then
     // prepares the recalculation, refreshes the category lists, marks the dashboards and ends with
     // the after-delete step. A pending insert is only cancelled; a pending edit is cancelled first.
     void deleteTransactionRows(RecordSet& records, QList<int> rows);

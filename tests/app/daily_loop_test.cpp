@@ -281,3 +281,46 @@ TEST_F(NewUserDailyLoop, AccountsAWeekOfTransactionsAMonthlyBillItsForecastAndIt
     ASSERT_EQ(answers.seen.size(), 1);
     EXPECT_TRUE(answers.seen.first().text.startsWith(QStringLiteral("All amounts are automatically rounded.")));
 }
+
+// Each key has one live command in the program's window, the Edit menu's copy of the section's
+// command: Ctrl+N, Ctrl+D, Ctrl+Up and Ctrl+Down pressed in a section's grid reach it (two live
+// commands on one key would make Qt give up on the key as ambiguous).
+TEST_F(NewUserDailyLoop, TheSectionKeysReachTheirCommandsInTheWindow)
+{
+    auto* accounts = show<TAccountsFrame>(TAccountsFrame::FrameId);
+    ASSERT_NE(accounts, nullptr);
+    addAccount(accounts, accounts->debitPane(), accounts->creditPane(), QStringLiteral("Checking"), 100);
+    TallicorGrid* accountGrid = accounts->debitPane()->grid();
+    accountGrid->setFocus();
+    QTest::keyClick(accountGrid, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(accounts->debitPane()->list()->state(), RecordSet::State::Insert) << "Ctrl+N adds an account";
+    QTest::keyClick(accountGrid, Qt::Key_Escape);
+
+    auto* transactions = show<TTransactionsFrame>(TTransactionsFrame::FrameId);
+    ASSERT_NE(transactions, nullptr);
+    const QDate day = QDate::currentDate().addDays(-1);
+    enter(transactions, day, "Expense", "Bread", {{"TRDACC01CREAA", "5"}});
+    enter(transactions, day, "Expense", "Milk", {{"TRDACC01CREAA", "10"}});
+    const auto order = [&] {
+        return scalar("SELECT LIST(TRRMK, ',') FROM (SELECT TRRMK FROM TRANSACTIONS WHERE TRST = '1' "
+                      "ORDER BY TRDATE, TRORDER)")
+            .toString();
+    };
+    ASSERT_EQ(order(), QStringLiteral("Bread,Milk"));
+    TallicorGrid* grid = transactions->registerGrid();
+    Dataset* rows = module->qTransactions();
+    grid->setFocus();
+    ASSERT_TRUE(rows->locate({QStringLiteral("TRRMK")}, {QStringLiteral("Milk")}));
+    QTest::keyClick(grid, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(order(), QStringLiteral("Milk,Bread")) << "Ctrl+Up moves the row up";
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(order(), QStringLiteral("Bread,Milk")) << "Ctrl+Down moves it back";
+    QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(rows->state(), RecordSet::State::Insert) << "Ctrl+N starts a new transaction";
+    QTest::keyClick(grid, Qt::Key_Escape);
+    ASSERT_EQ(rows->state(), RecordSet::State::Browse);
+    ASSERT_TRUE(rows->locate({QStringLiteral("TRRMK")}, {QStringLiteral("Bread")}));
+    grid->clearGridSelection();
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(order(), QStringLiteral("Milk")) << "Ctrl+D deletes the current transaction";
+}

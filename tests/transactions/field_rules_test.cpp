@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CategoryCase{"ExpenseReplacesOtherIncome", 2, 950, 951},
                       CategoryCase{"ExpenseReplacesReimbursement", 2, 996, 951},
                       CategoryCase{"ExpenseKeepsAnExpenseCategory", 2, Groceries, Groceries},
+                      CategoryCase{"IncomeReplacesAnExpenseCategory", 1, Groceries, 950},
+                      CategoryCase{"ExpenseReplacesAnIncomeCategory", 2, Salary, 951},
                       CategoryCase{"TransferAlwaysTransfer", 4, Groceries, 990},
                       CategoryCase{"InvestmentTakesItsClassCategory", 5, Groceries, 1005},
                       CategoryCase{"SavingsTakesItsClassCategory", 6, QVariant(), 1006},

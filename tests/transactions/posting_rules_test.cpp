@@ -153,6 +153,56 @@ TEST_F(PostingRulesTest, ANewRowBelowASubtotalRowStartsItsWeek)
     EXPECT_EQ(placesOf(), (QStringList{"01-10#1 week 2", "01-16#1 new", "01-16#2 week 3 first", "01-16#3 week 3 second"}));
 }
 
+// A row added at the end (Down on the last row, Ctrl+N or Insert there) follows the last row,
+// wherever the cursor stands and whatever the post of the row typed before it did.
+TEST_F(PostingRulesTest, ARowAddedAtTheEndFollowsTheLastRow)
+{
+    addRow(QDate(2024, 1, 10), "only");
+    recalculateAll();
+    reg()->open();
+    const auto appendWith = [&](const QString& comment, double amount) {
+        rules().state().AppendAtEnd = true;
+        reg()->append(); // posts the row typed before, then starts the new one
+        EXPECT_EQ(reg()->value("TRDATE").toDate(), QDate(2024, 1, 10)) << comment.toStdString();
+        reg()->setValue("TRRMK", comment);
+        reg()->setValue(Cash, amount);
+    };
+    appendWith("second", 2); // a one-row register
+    appendWith("third", 3);  // Down after typing "second"
+    reg()->post();
+    EXPECT_EQ(placesOf(), (QStringList{"01-10#1 only", "01-10#2 second", "01-10#3 third"}));
+
+    reg()->first(); // the cursor elsewhere
+    appendWith("fourth", 4);
+    reg()->post();
+    EXPECT_EQ(placesOf().last(), "01-10#4 fourth");
+    EXPECT_FALSE(rules().state().AppendAtEnd);
+    expectBalancesAreRunningSums();
+}
+
+// --- deletion --------------------------------------------------------------------------------------
+
+// The rows of one deletion go in one database transaction: when the database refuses one, none is
+// deleted and the list shows them all again.
+TEST_F(PostingRulesTest, ADeletionOfSeveralRowsIsAllOrNothing)
+{
+    openOnThreeRows();
+    exec("CREATE EXCEPTION E_TEST_KEPT 'This row is kept.'");
+    exec("CREATE TRIGGER T_TEST_KEEP FOR TRANSACTIONS BEFORE DELETE AS BEGIN "
+         "IF (OLD.TRRMK = 'a') THEN EXCEPTION E_TEST_KEPT; END");
+    const QStringList before = placesOf();
+    EXPECT_ANY_THROW(rules().deleteTransactionRows(*reg(), {0, 1, 2})); // "a" goes last
+    EXPECT_EQ(placesOf(), before);
+    EXPECT_EQ(reg()->rowCount(), 3);
+    EXPECT_FALSE(ProcessState::instance().BulkOperation);
+
+    exec("DROP TRIGGER T_TEST_KEEP");
+    rules().deleteTransactionRows(*reg(), {1, 2});
+    EXPECT_EQ(placesOf(), QStringList{"01-10#1 a"});
+    EXPECT_EQ(reg()->rowCount(), 1);
+    expectBalancesAreRunningSums();
+}
+
 // --- balances --------------------------------------------------------------------------------------
 
 TEST_F(PostingRulesTest, BalancesEqualTheRunningSumsAfterEveryKindOfEdit)

@@ -2,6 +2,7 @@
 
 #include "reference/sections/ui/AccountsGridPane.h"
 #include "reference/sections/ui/SectionColors.h"
+#include "shell/FlagScope.h"
 #include "shell/NumberFormats.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
@@ -14,6 +15,9 @@
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
+#include "store/db/DbError.h"
+#include "store/db/DbTransaction.h"
+#include "transactions/PostingRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -242,9 +246,15 @@ void AccountsSectionFrame::deleteAccounts()
     const QVariant acid = accounts->currentRow() >= 0 ? accounts->value(QStringLiteral("ACID")) : QVariant(0);
 
     SelectRowsToDelete(grid, accounts->currentRow(), ProcessState::instance().ShiftSelectPending);
+    const std::optional<QList<int>> rows = RowsOfSelection(*grid, accounts->currentRow());
+    if (!rows) {
+        ShowWarningMessage(QLatin1String(SectionCommandTexts::SelectRowsToDelete));
+        return;
+    }
 
-    // The accounts' own warning, whatever the delete confirmation setting says.
-    if (!AskConfirmation(DeleteWarning) || DropRowInEdit(*accounts))
+    // The accounts' own warning, whatever the delete confirmation setting says; it takes the
+    // accounts' transactions with them, so only an explicit Yes goes on.
+    if (!AskConfirmationDefaultNo(DeleteWarning) || DropRowInEdit(*accounts))
         return;
 
     WaitCursor hourglass;
@@ -252,11 +262,44 @@ void AccountsSectionFrame::deleteAccounts()
         each->grid()->viewport()->repaint();
     if (!grid->isEditable() || !grid->hasRows())
         return;
+    QList<QVariant> keys;
+    const int key = accounts->fieldIndex(QStringLiteral("ACID"));
+    for (int row : *rows) {
+        if (row >= 0 && row < accounts->rowCount())
+            keys << accounts->valueAt(row, key);
+    }
+    grid->clearGridSelection();
     TallicorGrid::runGuarded([&] {
         // The register and the scheduled list rebuild their account columns (the account
         // records announce the change); the statement import re-reads its accounts.
-        ProcessState::instance().StatementStale = true;
-        DeleteGridSelection(grid);
+        ProcessState& marks = ProcessState::instance();
+        marks.StatementStale = true;
+        {
+            // One recalculation after the last account, not one per account; all the accounts
+            // in one database transaction, or none of them.
+            FlagScope bulk(marks.BulkOperation);
+            const bool autoCommit = accounts->autoCommit();
+            accounts->setAutoCommit(false);
+            try {
+                for (const QVariant& each : keys) {
+                    if (accounts->locate({QStringLiteral("ACID")}, {each}))
+                        dm()->remove(*accounts);
+                }
+                accounts->writeTransaction().commit();
+            } catch (...) {
+                try {
+                    accounts->writeTransaction().rollback();
+                } catch (const DbError&) {
+                    // the first error is the one to report
+                }
+                accounts->setAutoCommit(autoCommit);
+                accounts->refresh();
+                throw;
+            }
+            accounts->setAutoCommit(autoCommit);
+        }
+        if (marks.AutoRecalc)
+            dm()->postingRules().recalculateBalancesNow();
         accounts->refresh();
         accounts->locate({QStringLiteral("ACID")}, {acid});
     });

@@ -1,8 +1,13 @@
 #include "shell/ui/framework/SectionCommands.h"
 
+#include "shell/ProcessState.h"
 #include "shell/ui/ShellHost.h"
+#include "shell/ui/framework/Messages.h"
+#include "shell/ui/grid/TallicorGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 
 QAction* MakeSectionCommand(QWidget* owner, const QString& name, const QString& caption, const QKeySequence& keys,
@@ -32,4 +37,37 @@ void BindRecordListMenus(const RecordListCommands& commands, const QList<QAction
     for (int slot : {21, 22, 23, 24, 31})
         host->bindEditSlot(slot, nullptr);
     host->setViewMenuCommands(viewCommands);
+}
+
+std::optional<QList<int>> RowsOfSelection(const TallicorGrid& grid, int currentRow)
+{
+    switch (grid.selectionKind()) {
+    case TallicorGrid::SelectionKind::Columns:
+        return std::nullopt;
+    case TallicorGrid::SelectionKind::None:
+        return currentRow >= 0 ? QList<int>{currentRow} : QList<int>{};
+    default:
+        return grid.selectedRowNumbers();
+    }
+}
+
+bool AskConfirmationDefaultNo(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    ProcessState& state = ProcessState::instance();
+    state.enterDialog();
+    struct DialogDown
+    {
+        ProcessState& state;
+        ~DialogDown() { state.leaveDialog(); }
+    } down{state};
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent && ShellHost::instance())
+        parent = ShellHost::instance()->window();
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), TextForDrawing(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

@@ -3,13 +3,18 @@
 #include <QList>
 #include <QString>
 #include <QStyle>
+#include <optional>
 
 class QAction;
 class QWidget;
+class TallicorGrid;
 
 // A command of a section: its tool button in the top strip and its Edit menu slot. The Edit menu
-// slot holds the shortcut; the tool buttons never take it, so that it is not ambiguous. The tag
-// is kept as the action's data (the move commands read it).
+// slot copies the shortcut and is the one live command for the key: the command's own shortcut
+// counts only on the widgets it is placed on, which are controls that never take the focus (the
+// tool buttons) and menus built when they open. Never add it to a grid or a frame, or the key
+// becomes ambiguous and does nothing. The tag is kept as the action's data (the move commands
+// read it).
 QAction* MakeSectionCommand(QWidget* owner, const QString& name, const QString& caption, const QKeySequence& keys,
                             int tag, QStyle::StandardPixmap icon);
 
@@ -29,3 +34,20 @@ struct RecordListCommands
 // Binds the Edit menu to the commands and shows it, with the given second View menu (none when
 // empty). Does nothing without a main window.
 void BindRecordListMenus(const RecordListCommands& commands, const QList<QAction*>& viewCommands = {});
+
+// The rows a section's row command (delete, activate) acts on: the selected rows, the rows of a
+// selected rectangle or of selected cells, every row when everything is selected, the current row
+// when nothing is selected. Whole columns select those cells, never every row: no rows then, and
+// the command refuses.
+std::optional<QList<int>> RowsOfSelection(const TallicorGrid& grid, int currentRow);
+
+// A Yes/No question whose default answer is No, for a deletion that takes more with it than the
+// user sees (the accounts' warning): Enter alone never confirms it. True only on Yes.
+bool AskConfirmationDefaultNo(const QString& text);
+
+namespace SectionCommandTexts {
+// A delete command given a selection of whole columns.
+inline constexpr char SelectRowsToDelete[] =
+    "Selected columns are not deleted as rows.\r\nSelect the rows to delete (click the row numbers on the left) "
+    "and try again.";
+} // namespace SectionCommandTexts

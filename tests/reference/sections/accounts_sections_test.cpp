@@ -8,12 +8,15 @@
 #include "reference/sections/ui/SectionGridModel.h"
 #include "shell/NumberFormats.h"
 #include "shell/ui/framework/Messages.h"
+#include "shell/ui/framework/SectionCommands.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "shell/ui/main/SectionCatalog.h"
 #include "transactions/register/RegisterRequest.h"
 
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QSplitter>
@@ -200,6 +203,86 @@ TEST_F(AccountsSectionTest, DeletingAsksTheAccountsWarningAndKeepsTheOtherSideOf
     EXPECT_EQ(after.at(a), before.at(a));
     EXPECT_EQ(after.at(c), before.at(c));
     EXPECT_FALSE(ProcessState::instance().ShiftSelectPending);
+}
+
+namespace {
+
+// Records the default button of every message box shown while it lives.
+class DefaultButtons : public QObject
+{
+public:
+    DefaultButtons() { qApp->installEventFilter(this); }
+    ~DefaultButtons() override { qApp->removeEventFilter(this); }
+    QList<QMessageBox::StandardButton> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show)
+            seen << box->standardButton(box->defaultButton());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// Everything selected (Ctrl+A) asks the accounts' warning, whose default is No (Enter alone keeps
+// the accounts and their transactions); a selected column names no accounts and is refused.
+TEST_F(AccountsSectionTest, TheDeleteWarningDefaultsToNoAndAColumnSelectionIsRefused)
+{
+    addAccount("1", "A");
+    addAccount("1", "B");
+    addTransaction("1", QDate(2024, 1, 2), 2, {{"TRDACC02CREAA", 10.0}});
+    TAccountsFrame* frame = showFrame<TAccountsFrame>();
+    AccountsGridPane* debit = frame->debitPane();
+    focusRow(debit, 0);
+    QTest::keyClick(debit->grid(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(debit->grid()->selectionKind(), TallicorGrid::SelectionKind::All);
+    {
+        MessageBoxAnswerer no(QMessageBox::No);
+        DefaultButtons defaults;
+        frame->aDeleteAccount()->trigger();
+        ASSERT_EQ(no.seen.size(), 1);
+        EXPECT_EQ(no.seen[0].text, TextForDrawing(AccountsSectionFrame::DeleteWarning));
+        EXPECT_EQ(defaults.seen, QList<QMessageBox::StandardButton>{QMessageBox::No});
+    }
+    EXPECT_EQ(namesInSlotOrder("1"), (QStringList{"1:A", "2:B"}));
+
+    debit->grid()->selectColumns({debit->columnOf(QStringLiteral("ACNAME"))});
+    {
+        MessageBoxAnswerer yes(QMessageBox::Yes);
+        frame->aDeleteAccount()->trigger();
+        ASSERT_EQ(yes.seen.size(), 1);
+        EXPECT_EQ(yes.seen[0].text, TextForDrawing(QLatin1String(SectionCommandTexts::SelectRowsToDelete)));
+        EXPECT_EQ(yes.seen[0].icon, QMessageBox::Warning);
+    }
+    EXPECT_EQ(namesInSlotOrder("1"), (QStringList{"1:A", "2:B"}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 1);
+
+    // The accounts go in one database transaction: when the database refuses one, none goes.
+    exec("CREATE EXCEPTION E_TEST_KEPT 'This account is kept.'");
+    exec("CREATE TRIGGER T_TEST_KEEP FOR ACCOUNTS BEFORE DELETE AS BEGIN "
+         "IF (OLD.ACNAME = 'B') THEN EXCEPTION E_TEST_KEPT; END");
+    debit->grid()->selectAll();
+    {
+        MessageBoxAnswerer yes(QMessageBox::Yes);
+        frame->aDeleteAccount()->trigger();
+        EXPECT_EQ(yes.seen.size(), 2) << "the warning, then the refusal";
+    }
+    EXPECT_EQ(namesInSlotOrder("1"), (QStringList{"1:A", "2:B"}));
+    EXPECT_EQ(debit->list()->rowCount(), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 1);
+
+    exec("DROP TRIGGER T_TEST_KEEP");
+    debit->grid()->selectAll();
+    {
+        MessageBoxAnswerer yes(QMessageBox::Yes);
+        frame->aDeleteAccount()->trigger();
+        EXPECT_EQ(yes.seen.size(), 1);
+    }
+    EXPECT_TRUE(namesInSlotOrder("1").isEmpty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+    EXPECT_FALSE(ProcessState::instance().BulkOperation);
 }
 
 TEST_F(AccountsSectionTest, DeletingWhileANewRowIsBeingInsertedOnlyCancelsIt)

@@ -1,6 +1,8 @@
 #include "reference/sections/ui/LookupDelegate.h"
 #include "reference/sections/ui/SectionGridModel.h"
+#include "reference/AccountRecords.h"
 #include "shell/ui/framework/Messages.h"
+#include "shell/ui/framework/SectionCommands.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "tests/reference/sections/SectionFixture.h"
 #include "transactions/recurring/ScheduledSectionLists.h"
@@ -188,6 +190,48 @@ TEST_F(RecurringSectionTest, DeletingAsksWhileDeleteConfirmationsAreOnAndTheFore
     }
 }
 
+// "Delete Scheduled Transaction" acts on rows: a selected column is refused before any question;
+// selected rows go together, all or none.
+TEST_F(RecurringSectionTest, DeletingTakesSelectedRowsTogetherAndRefusesAColumn)
+{
+    addAccount("1", "Bank");
+    Settings::instance().confirmDelete = false;
+    for (const char* comment : {"rent", "phone", "gym"}) {
+        const int id = addTransaction("D", QDate(2024, 1, 5), 2, {{"TRDACC01CREAA", 5.0}});
+        exec("UPDATE TRANSACTIONS SET TRRMK = :c WHERE TRID = :id", {{"c", comment}, {"id", id}});
+    }
+    TRecurringFrame* frame = showFrame<TRecurringFrame>();
+    TallicorGrid* grid = frame->grid();
+    grid->setFocus();
+    grid->selectColumns({frame->scheduleGrid()->columnOf("TRRMK")});
+    {
+        MessageBoxAnswerer ok;
+        frame->aDeleteTransaction()->trigger();
+        ASSERT_EQ(ok.seen.size(), 1);
+        EXPECT_EQ(ok.seen[0].text, TextForDrawing(QLatin1String(SectionCommandTexts::SelectRowsToDelete)));
+    }
+    EXPECT_EQ(definitionCount(), 3);
+
+    exec("CREATE EXCEPTION E_TEST_KEPT 'This definition is kept.'");
+    exec("CREATE TRIGGER T_TEST_KEEP FOR TRANSACTIONS BEFORE DELETE AS BEGIN "
+         "IF (OLD.TRRMK = 'rent') THEN EXCEPTION E_TEST_KEPT; END");
+    grid->selectAll();
+    {
+        MessageBoxAnswerer ok;
+        frame->aDeleteTransaction()->trigger();
+        EXPECT_EQ(ok.seen.size(), 1) << "the database's refusal is shown";
+    }
+    EXPECT_EQ(definitionCount(), 3);
+    EXPECT_EQ(definitions()->rowCount(), 3);
+
+    exec("DROP TRIGGER T_TEST_KEEP");
+    grid->selectRows({definitions()->findRow({"TRRMK"}, {"phone"}), definitions()->findRow({"TRRMK"}, {"gym"})});
+    frame->aDeleteTransaction()->trigger();
+    EXPECT_EQ(definitionCount(), 1);
+    EXPECT_EQ(scalar("SELECT TRRMK FROM TRANSACTIONS WHERE TRST BETWEEN 'A' AND 'H'").toString(), "rent");
+    EXPECT_EQ(definitions()->rowCount(), 1);
+}
+
 TEST_F(RecurringSectionTest, DefinitionsMoveOnlyAmongThoseOfTheirStartDate)
 {
     addAccount("1", "Bank");
@@ -265,6 +309,21 @@ TEST_F(RecurringSectionTest, AccountColumnsFollowTheAccountsAndTheChosenGroup)
     frame->activate();
     EXPECT_FALSE(hidden("TRIACC01DEBAA"));
     EXPECT_EQ(grid->model()->headerData(schedule->columnOf("TRIACC01CREAA"), Qt::Horizontal).toString(), "Fund\n-");
+
+    // Renamed and regrouped elsewhere (which no one announces): the next showing follows.
+    frame->deactivate();
+    exec("UPDATE ACCOUNTS SET ACNAME = 'Pension' WHERE ACNAME = 'Fund'");
+    exec("UPDATE ACCOUNTS SET ACGROUP2 = 1 WHERE ACNAME = 'Bank'");
+    frame->activate();
+    EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRIACC01DEBAA")), "Pension");
+    EXPECT_FALSE(hidden("TRDACC01DEBAA")) << "Bank joined the shown group";
+    EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC01DEBAA")), "Bank");
+    // Moved: the pairs follow their accounts.
+    frame->deactivate();
+    module->accounts().changeGridOrder(AccountKind::Debit, 2, 1); // Savings first
+    frame->activate();
+    EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC01DEBAA")), "Savings");
+    EXPECT_EQ(pairTitles->titleOver(schedule->columnOf("TRDACC02DEBAA")), "Bank");
     Settings::instance().accountGroup = 0;
 }
 

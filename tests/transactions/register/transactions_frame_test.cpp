@@ -2,12 +2,14 @@
 #include "reference/AccountKind.h"
 #include "shell/NumberFormats.h"
 #include "shell/ui/framework/Messages.h"
+#include "shell/ui/framework/SectionCommands.h"
 #include "shell/ui/framework/SetupAccountsPrompt.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/dataset/DatasetModel.h"
 #include "tests/shell/ui/framework/UiTestSupport.h"
 #include "transactions/register/CellFilter.h"
 #include "transactions/register/DateWindow.h"
+#include "transactions/register/ForecastActivation.h"
 #include "transactions/register/RegisterOperations.h"
 #include "transactions/register/RegisterRequest.h"
 #include "transactions/register/TransactionsGroup.h"
@@ -22,6 +24,8 @@
 #include <QSplitter>
 
 #include <QAction>
+#include <QClipboard>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -278,6 +282,184 @@ TEST_F(TransactionsFrameTest, InsertKeyPutsTheNewRowUnderTheCurrentOne)
     for (const QVariantList& row : rows("SELECT TRRMK FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE, TRORDER"))
         order << row.value(0).toString();
     EXPECT_EQ(order, (QStringList{"first", "inserted", "second", "later"}));
+}
+
+// Ctrl+N or Insert on the last row, Down after typing a row, and a one-row register: the new
+// row takes the date of the row above it and is stored after it.
+TEST_F(TransactionsFrameTest, ARowAddedOnTheLastRowIsStoredAfterIt)
+{
+    spend({2024, 3, 5}, 2, groceries, "only");
+    open();
+    ASSERT_EQ(comments(), QStringList{"only"});
+    grid()->setFocus();
+    const auto typeRow = [&](const QString& comment) {
+        ASSERT_EQ(reg()->state(), RecordSet::State::Insert) << comment.toStdString();
+        EXPECT_EQ(reg()->value("TRDATE").toDate(), QDate(2024, 3, 5)) << comment.toStdString();
+        reg()->setValue("TRRMK", comment);
+        reg()->setValue("TRDACC01CREAA", 1.0);
+    };
+    frame->action("aNewTransaction")->trigger(); // Ctrl+N in a one-row register
+    typeRow("by command");
+    module->post(*reg());
+    reg()->last();
+    QTest::keyClick(grid(), Qt::Key_Insert);
+    typeRow("by insert");
+    QTest::keyClick(grid(), Qt::Key_Down); // after typing: stores the row, starts the next
+    typeRow("by down");
+    module->post(*reg());
+    QStringList stored;
+    for (const QVariantList& row : rows("SELECT TRRMK FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE, TRORDER"))
+        stored << row.value(0).toString();
+    EXPECT_EQ(stored, (QStringList{"only", "by command", "by insert", "by down"}));
+}
+
+// "Delete Transaction" acts on rows: a selected column is refused before any question, selected
+// rows are deleted after the question of the delete confirmation.
+TEST_F(TransactionsFrameTest, DeleteTransactionRefusesAColumnAndAsksBeforeDeletingRows)
+{
+    Settings::instance().confirmDelete = true;
+    spend({2024, 3, 5}, 1, groceries, "a");
+    spend({2024, 3, 6}, 2, groceries, "b");
+    spend({2024, 3, 7}, 3, groceries, "c");
+    open();
+    grid()->setFocus();
+    grid()->selectColumns({column("TRRMK")});
+    frame->action("aDeleteTransaction")->trigger();
+    ASSERT_EQ(boxes.seen.size(), 1) << seen();
+    EXPECT_EQ(boxes.seen[0].text, TextForDrawing(QLatin1String(SectionCommandTexts::SelectRowsToDelete)));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 3);
+
+    grid()->selectRows({rowWith("a"), rowWith("c")});
+    frame->deleteTransaction();
+    ASSERT_EQ(boxes.seen.size(), 2) << seen();
+    EXPECT_EQ(boxes.seen[1].text, QLatin1String(DeleteQuestions::SelectedRecords));
+    EXPECT_EQ(comments(), QStringList{"b"});
+    EXPECT_EQ(scalar("SELECT TRRMK FROM TRANSACTIONS").toString(), "b");
+    EXPECT_DOUBLE_EQ(scalar("SELECT TRBALDEB FROM TRANSACTIONS").toDouble(), -2.0);
+    EXPECT_FALSE(ProcessState::instance().BulkOperation);
+}
+
+// Cut of rows copies them and deletes them as "Delete Transaction" does; cut of cells clears them.
+// Either way the balances follow at once.
+TEST_F(TransactionsFrameTest, CutDeletesRowsOrClearsCellsAndTheBalancesFollow)
+{
+    spend({2024, 3, 5}, 10, groceries, "a");
+    spend({2024, 3, 6}, 20, groceries, "b");
+    spend({2024, 3, 7}, 30, groceries, "c");
+    open();
+    grid()->setFocus();
+    grid()->selectRows({rowWith("a")});
+    frame->action("aCut")->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("a"));
+    EXPECT_EQ(comments(), (QStringList{"b", "c"}));
+    EXPECT_DOUBLE_EQ(scalar("SELECT TRBALDEB FROM TRANSACTIONS WHERE TRRMK = 'c'").toDouble(), -50.0);
+
+    const int amount = column("TRDACC01CREAA");
+    grid()->selectRectangle({rowWith("b"), amount, rowWith("b"), amount});
+    frame->action("aCut")->trigger();
+    EXPECT_DOUBLE_EQ(scalar("SELECT COALESCE(TRDACC01CREAA, 0) FROM TRANSACTIONS WHERE TRRMK = 'b'").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(scalar("SELECT TRBALDEB FROM TRANSACTIONS WHERE TRRMK = 'c'").toDouble(), -30.0);
+    EXPECT_FALSE(ProcessState::instance().ActualRecalcPending);
+}
+
+// Activation as one step: automatic recalculation switched on, the selected rows made actual in
+// one database transaction, the register on the last of them and the forecast on the row after.
+TEST_F(TransactionsFrameTest, ActivatingSelectedForecastsMakesThemActualAndPositionsBothGrids)
+{
+    spend({2024, 3, 1}, 100, groceries, "actual");
+    for (int day = 10; day <= 13; ++day)
+        add(Row{{2024, 3, day}, 2, groceries, QStringLiteral("f%1").arg(day), {{"TRDACC01CREAA", 1.0 * day}}, {}, {}, "0"});
+    ProcessState::instance().AutoRecalc = false;
+    open();
+    ASSERT_FALSE(frame->recalcBalances()->isChecked());
+    TallicorGrid* future = frame->forecastGrid();
+    ASSERT_EQ(future->model()->rowCount(), 4);
+    future->setFocus();
+    future->selectRows({0, 1, 2});
+    frame->action("aActivateFuture")->trigger();
+    EXPECT_TRUE(boxes.seen.isEmpty()) << seen();
+    EXPECT_TRUE(frame->recalcBalances()->isChecked());
+    EXPECT_TRUE(ProcessState::instance().AutoRecalc);
+    QStringList actual;
+    for (const QVariantList& row : rows("SELECT TRRMK FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE, TRORDER"))
+        actual << row.value(0).toString();
+    EXPECT_EQ(actual, (QStringList{"actual", "f10", "f11", "f12"}));
+    EXPECT_EQ(comments(), actual);
+    EXPECT_EQ(reg()->value("TRRMK").toString(), "f12");
+    EXPECT_EQ(module->qFutureTransactions()->value("TRRMK").toString(), "f13");
+    EXPECT_EQ(future->selectionKind(), TallicorGrid::SelectionKind::None);
+    EXPECT_DOUBLE_EQ(scalar("SELECT TRBALDEB FROM TRANSACTIONS WHERE TRRMK = 'f12'").toDouble(), -133.0);
+    EXPECT_FALSE(ProcessState::instance().ActualRecalcPending);
+}
+
+TEST_F(TransactionsFrameTest, ActivationRefusesAnEmptyForecastAColumnAndIsAllOrNothing)
+{
+    spend({2024, 3, 1}, 100, groceries, "actual");
+    open();
+    TallicorGrid* future = frame->forecastGrid();
+    frame->action("aActivateFuture")->trigger();
+    ASSERT_EQ(boxes.seen.size(), 1);
+    EXPECT_EQ(boxes.seen[0].text, TextForDrawing(QLatin1String(ForecastActivation::EmptyForecastWarning)));
+
+    add(Row{{2024, 3, 10}, 2, groceries, "f1", {{"TRDACC01CREAA", 1.0}}, {}, {}, "0"});
+    add(Row{{2024, 3, 11}, 2, groceries, "locked", {{"TRDACC01CREAA", 2.0}}, {}, {}, "0"});
+    frame->refreshData();
+    ASSERT_EQ(future->model()->rowCount(), 2);
+    future->setFocus();
+    future->selectColumns({future->columnOfField("TRRMK")});
+    frame->action("aActivateFuture")->trigger();
+    ASSERT_EQ(boxes.seen.size(), 2);
+    EXPECT_EQ(boxes.seen[1].text, TextForDrawing(QLatin1String(ForecastActivation::ColumnsSelectedWarning)));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRST = '0'").toInt(), 2);
+
+    exec("CREATE EXCEPTION E_TEST_KEPT 'This forecast stays.'");
+    exec("CREATE TRIGGER T_TEST_KEEP FOR TRANSACTIONS BEFORE UPDATE AS BEGIN "
+         "IF (OLD.TRST = '0' AND NEW.TRST = '1' AND OLD.TRRMK = 'locked') THEN EXCEPTION E_TEST_KEPT; END");
+    future->selectAll();
+    frame->action("aActivateFuture")->trigger();
+    EXPECT_EQ(boxes.seen.size(), 3) << "the refusal is shown: " << seen();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRST = '0'").toInt(), 2) << "f1 is not activated alone";
+}
+
+// Leaving the register with automatic recalculation off stops its timer; showing it again starts
+// it, so that edits are still recalculated.
+TEST_F(TransactionsFrameTest, WithAutomaticRecalculationOffTheTimerRunsAgainAfterReturning)
+{
+    spend({2024, 3, 5}, 10, groceries, "a");
+    open();
+    QTimer* timer = module->postingRules().tiRecalcBalances();
+    frame->recalcBalances()->setChecked(false);
+    EXPECT_TRUE(timer->isActive());
+    frame->deactivate();
+    EXPECT_FALSE(timer->isActive());
+    frame->activate();
+    EXPECT_FALSE(frame->recalcBalances()->isChecked());
+    EXPECT_TRUE(timer->isActive());
+    // On and off again after the return: the timer follows the box.
+    frame->recalcBalances()->setChecked(true);
+    EXPECT_FALSE(timer->isActive());
+    frame->recalcBalances()->setChecked(false);
+    EXPECT_TRUE(timer->isActive());
+    ProcessState::instance().AutoRecalc = true;
+}
+
+// A row being typed when an account column is dragged is stored first, so its amounts move with
+// their accounts instead of being written back over the moved columns.
+TEST_F(TransactionsFrameTest, DraggingAnAccountColumnStoresTheRowBeingTypedFirst)
+{
+    addAccount("1", "Savings"); // slot 3
+    add(Row{{2024, 3, 5}, 2, groceries, "from savings", {{"TRDACC03CREAA", 7.0}}});
+    open();
+    reg()->first();
+    reg()->edit();
+    reg()->setValue("TRDACC01CREAA", 4.0); // typed on Cash, not stored yet
+    QHeaderView* header = grid()->horizontalHeader();
+    header->moveSection(header->visualIndex(column("TRDACC03DEBAA")), header->visualIndex(column("TRDACC01DEBAA")));
+    EXPECT_EQ(reg()->state(), RecordSet::State::Browse);
+    EXPECT_EQ(scalar("SELECT ACNAME FROM ACCOUNTS WHERE ACTYPE = '1' AND ACORDERINGRID = 2").toString(), "Cash");
+    EXPECT_DOUBLE_EQ(scalar("SELECT TRDACC01CREAA FROM TRANSACTIONS").toDouble(), 7.0); // Savings' amount
+    EXPECT_DOUBLE_EQ(scalar("SELECT TRDACC02CREAA FROM TRANSACTIONS").toDouble(), 4.0); // Cash's, typed
+    EXPECT_DOUBLE_EQ(scalar("SELECT COALESCE(TRDACC03CREAA, 0) FROM TRANSACTIONS").toDouble(), 0.0); // Bank's
 }
 
 TEST_F(TransactionsFrameTest, DraggingAnAccountColumnReordersTheAccounts)

@@ -1,6 +1,5 @@
 #include "transactions/recurring/ui/RecurringFrame.h"
 
-#include "reference/AccountRecords.h"
 #include "reference/sections/ui/SectionColors.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
@@ -13,6 +12,7 @@
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
+#include "transactions/PostingRules.h"
 #include "transactions/recurring/ScheduleAccountColumns.h"
 #include "transactions/recurring/ui/ScheduleGrid.h"
 #include "shell/ui/framework/SetupAccountsPrompt.h"
@@ -135,15 +135,10 @@ void TRecurringFrame::activate()
     lists_.open();
     schedule_->bind();
     schedule_->applyFormats();
-    Tdm* module = dm();
-    if (module && watchedAccounts_ != &module->accounts()) {
-        watchedAccounts_ = &module->accounts();
-        connect(&module->accounts(), &AccountRecords::accountsChanged, this, &TRecurringFrame::markAccountColumnsStale);
-        columnsStale_ = true;
-    }
     fillAccountGroups();
-    if (columnsStale_ || !schedule_->accountColumnsBuilt())
-        rebuildAccountColumns();
+    // Accounts may have been renamed, regrouped or moved anywhere since the last showing (not all
+    // of it is announced): the titles and shown pairs are read again each time; widths stay.
+    rebuildAccountColumns();
     active_ = true;
     mainPanel_->setCurrentIndex(hasAccounts_ ? GridPage : PromptPage);
     if (hasAccounts_)
@@ -207,7 +202,6 @@ void TRecurringFrame::rebuildAccountColumns()
     const Settings& settings = Settings::instance();
     const bool groupsInUse = settings.accountGroups || ProcessState::instance().demoMode;
     schedule_->rebuildAccountColumns(ScheduleAccountColumns::plan(accounts, groupsInUse, settings.accountGroup));
-    columnsStale_ = false;
 }
 
 void TRecurringFrame::onAccountGroupChosen(int index)
@@ -251,9 +245,18 @@ void TRecurringFrame::deleteDefinitions()
     }
     SelectRowsToDelete(grid(), rows->currentRow(), marks.ShiftSelectPending);
     marks.ShiftSelectPending = false;
+    const std::optional<QList<int>> selected = RowsOfSelection(*grid(), rows->currentRow());
+    if (!selected) {
+        ShowWarningMessage(QLatin1String(SectionCommandTexts::SelectRowsToDelete));
+        return;
+    }
     if (!ConfirmDeletion(QLatin1String(DeleteQuestions::SelectedRecords)) || DropRowInEdit(*rows))
         return;
-    TallicorGrid::runGuarded([this] { DeleteGridSelection(grid()); });
+    grid()->clearGridSelection();
+    TallicorGrid::runGuarded([&] {
+        WaitCursor hourglass;
+        dm()->postingRules().deleteTransactionRows(*rows, *selected);
+    });
 }
 
 void TRecurringFrame::moveDefinition(bool up)

@@ -2,7 +2,6 @@
 #include "shell/ui/framework/ChildFrame.h"
 #include "transactions/recurring/ScheduledSectionLists.h"
 
-#include <QPointer>
 #include <functional>
 
 class QAction;
@@ -51,8 +50,6 @@ public:
     void editDefinition();
     void deleteDefinitions();
     void moveDefinition(bool up);
-    // Accounts were added, moved or deleted: the account columns are rebuilt at the next showing.
-    void markAccountColumnsStale() { columnsStale_ = true; }
 
     // Told when the account group changes here, so that the register rebuilds its account
     // columns at its next showing.
@@ -82,8 +79,6 @@ private:
     QAction* aPaste_ = nullptr;
     QAction* aSelectAll_ = nullptr;
     QAction* aExport_ = nullptr;
-    bool columnsStale_ = true;
     bool hasAccounts_ = false;
     bool active_ = false;
-    QPointer<QObject> watchedAccounts_;
 };

@@ -3,6 +3,7 @@
 #include "shell/Settings.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/grid/TallicorGrid.h"
+#include "reference/AccountRecords.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
 #include "store/dataset/FieldValue.h"
@@ -203,13 +204,12 @@ void RegisterGridEvents::columnMoved(int logical, int oldVisual, int newVisual)
     if (dragged >= 0 && dropped >= 0 && AccountColumns::pairOf(reg->fieldName(logical), &kind, &from) &&
         kind != AccountKind::Investment) {
         const int to = dropSlot(dragged, dropped, frame_->registerColumns()->lastShownSlot(kind));
-        if (to > 0 && to != from && frame_->module()) {
+        // A row in edit would write its amounts back over the moved columns: it is stored first,
+        // and a row that cannot be stored keeps the accounts where they are.
+        if (to > 0 && to != from && frame_->module() && frame_->settleBothGrids()) {
             TallicorGrid::runGuarded([&] {
-                Tdm& module = *frame_->module();
-                module.executeProcedure(QStringLiteral("CHANGEGRIDORDER"),
-                                        {{QStringLiteral("PTYPE"), AccountKinds::code(kind)},
-                                         {QStringLiteral("PORDER_FROM"), from},
-                                         {QStringLiteral("PORDER_TO"), to}});
+                // Through the account records: the other sections hear of the move.
+                frame_->module()->accounts().changeGridOrder(kind, from, to);
                 frame_->refreshData();
                 frame_->rebuildAccountColumns();
                 frame_->updateFooters();

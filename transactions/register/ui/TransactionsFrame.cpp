@@ -27,6 +27,7 @@
 #include "transactions/register/RegisterRequest.h"
 #include "transactions/register/RegisterTotals.h"
 #include "transactions/register/ui/BottomBarCaptions.h"
+#include "transactions/register/ui/FilterIcons.h"
 #include "transactions/register/ui/RegisterDelegate.h"
 #include "transactions/register/ui/RegisterGridColumns.h"
 #include "transactions/register/ui/RegisterGridEvents.h"
@@ -40,6 +41,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -71,12 +73,6 @@ QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget
 
 } // namespace
 
-std::function<void(const QList<int>&)>& TTransactionsFrame::forecastActivation()
-{
-    static std::function<void(const QList<int>&)> activation;
-    return activation;
-}
-
 TTransactionsFrame::TTransactionsFrame(QWidget* parent) : TChildFrame(FrameId, parent)
 {
     setObjectName(QStringLiteral("TransactionsFrame"));
@@ -93,11 +89,11 @@ QAction* TTransactionsFrame::makeAction(const char* name, const QString& caption
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    addAction(a);
+    // The key is live on the command's Edit menu copy only: the command itself is placed on
+    // controls that never take the focus (the toolbar) and in menus built when they open, so
+    // that no key has two live commands.
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WidgetShortcut);
     actions_.insert(QLatin1String(name), a);
     return a;
 }
@@ -131,7 +127,7 @@ void TTransactionsFrame::buildActions()
     monthly->setCheckable(true);
 
     QAction* cut = makeAction("aCut", QStringLiteral("Cut"));
-    connect(cut, &QAction::triggered, this, [] { TallicorGrid::runGuarded([] { CutFromGrid(); }); });
+    run(cut, &TTransactionsFrame::cutSelection);
     QAction* copy = makeAction("aCopy", QStringLiteral("Copy"));
     connect(copy, &QAction::triggered, this, [] { TallicorGrid::runGuarded([] { CopyFromGrid(); }); });
     QAction* paste = makeAction("aPaste", QStringLiteral("Paste"));
@@ -147,14 +143,14 @@ void TTransactionsFrame::buildActions()
     run(activateForecast, &TTransactionsFrame::activateSelectedForecasts);
     QAction* toggle = makeAction("aToggleFilter", QStringLiteral("Toggle Filter"));
     toggle->setCheckable(true);
-    toggle->setIcon(themeIcon("view-filter", QStyle::SP_FileDialogContentsView, this));
+    toggle->setIcon(FilterIcons::toggleFilter());
     connect(toggle, &QAction::triggered, this, [this] { TallicorGrid::runGuarded([&] { toggleFilter(); }); });
     QAction* clear = makeAction("aClearFilter", QStringLiteral("Clear Filter"));
-    clear->setIcon(themeIcon("edit-clear", QStyle::SP_DialogResetButton, this));
+    clear->setIcon(FilterIcons::clearFilter());
     run(clear, &TTransactionsFrame::clearFilter);
     QAction* byCell = makeAction("aFilterByCellValue", QStringLiteral("Filter by Cell Value"));
     byCell->setToolTip(QStringLiteral("Filter by Cell Value / Non-Zero Transactions"));
-    byCell->setIcon(themeIcon("edit-find", QStyle::SP_FileDialogListView, this));
+    byCell->setIcon(FilterIcons::filterByCellValue());
     run(byCell, &TTransactionsFrame::filterByCellValue);
     QAction* highlight = makeAction("aHighlight", QStringLiteral("Highlight / Unhighlight Transactions"));
     highlight->setToolTip(
@@ -260,21 +256,35 @@ void TTransactionsFrame::buildWidgets()
         // Both grids' columns line up, so the row numbers take the same room in both.
         grid->verticalHeader()->setFixedWidth(grid->fontMetrics().horizontalAdvance(QStringLiteral("888888")) + 8);
         grid->setWordWrap(false);
-        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid](const QPoint& position) { showContextMenu(grid, position); });
     }
     grTrans_->setFilterRowVisible(true);
     connect(grTrans_, &TallicorGrid::filterChanged, this, &TTransactionsFrame::onFilterEdited);
-    for (const char* name : {"aFilterByCellValue", "aNewTransaction", "aEditTransaction", "aDeleteTransaction",
-                             "aCopy", "aPaste", "aSelectAll", "aExport", "aMoveUp", "aMoveDown"}) {
-        grTrans_->addAction(action(QLatin1String(name)));
-        grFutureTrans_->addAction(action(QLatin1String(name)));
-    }
-    // Activating forecasts is offered where they are: not in the register's menu.
-    grFutureTrans_->addAction(action(QStringLiteral("aActivateFuture")));
 
     connect(cbDateFrom_, &QComboBox::currentIndexChanged, this, &TTransactionsFrame::onDateWindowChanged);
     connect(cbAccountGroups_, &QComboBox::currentIndexChanged, this, &TTransactionsFrame::onAccountGroupChanged);
     connect(chRecalcBalances_, &QCheckBox::toggled, this, &TTransactionsFrame::onAutoRecalcToggled);
+}
+
+QList<QAction*> TTransactionsFrame::contextCommands(const TallicorGrid* grid) const
+{
+    QList<QAction*> commands;
+    for (const char* name : {"aFilterByCellValue", "aNewTransaction", "aEditTransaction", "aDeleteTransaction",
+                             "aCopy", "aPaste", "aSelectAll", "aExport", "aMoveUp", "aMoveDown"})
+        commands << action(QLatin1String(name));
+    // Activating forecasts is offered where they are: not in the register's menu.
+    if (grid == grFutureTrans_)
+        commands << action(QStringLiteral("aActivateFuture"));
+    return commands;
+}
+
+void TTransactionsFrame::showContextMenu(TallicorGrid* grid, const QPoint& position)
+{
+    QMenu menu(this);
+    menu.addActions(contextCommands(grid));
+    menu.exec(grid->viewport()->mapToGlobal(position));
 }
 
 void TTransactionsFrame::buildBottomBar()
@@ -488,6 +498,9 @@ void TTransactionsFrame::activate()
     checkBox(QLatin1String(WeeklySubtotals))->setChecked(settings.showWeekSubtotals);
     checkBox(QLatin1String(MonthlySubtotals))->setChecked(settings.showMonthSubtotals);
     chRecalcBalances_->setChecked(ProcessState::instance().AutoRecalc);
+    // Leaving stopped the timer; with automatic recalculation off it runs again while shown.
+    if (!ProcessState::instance().AutoRecalc)
+        TallicorGrid::runGuarded([&] { module->postingRules().setAutoRecalc(false); });
     eTimerInterval_->setText(QString::number(settings.recalculateInterval));
     reapplySettings();
     buildRegisterQuery();
@@ -700,6 +713,26 @@ void TTransactionsFrame::onAutoRecalcToggled(bool on)
 void TTransactionsFrame::focusLastGrid()
 {
     (forecastFocused_ ? grFutureTrans_ : grTrans_)->setFocus();
+}
+
+bool TTransactionsFrame::settleBothGrids()
+{
+    if (!module_)
+        return true;
+    bool settled = true;
+    for (TallicorGrid* grid : {grTrans_, grFutureTrans_}) {
+        if (grid->isEditingCell()) {
+            if (QWidget* editor = grid->indexWidget(grid->currentIndex())) {
+                QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, editor));
+                QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, editor),
+                                          Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+            }
+        }
+        auto* records = qobject_cast<Dataset*>(grid->recordSet());
+        TallicorGrid::runGuarded([&] { finishEditing(records); });
+        settled = settled && !(records && records->isEditing());
+    }
+    return settled;
 }
 
 void TTransactionsFrame::refreshData()

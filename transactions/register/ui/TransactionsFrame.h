@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPoint;
 class QPushButton;
 class QSplitter;
 class RecordSet;
@@ -61,19 +63,27 @@ public:
     void reapplySettings();
     // Re-reads the register and the forecast in place (new names, options, arrived rows).
     void refreshData();
+    // Stores what is being typed in both grids (a cell editor's text included; an untouched new
+    // row is dropped). False when a row could not be stored: it stays in edit, shown to the user.
+    bool settleBothGrids();
 
     // --- commands ---
     void addTransaction();
     void editTransaction();
     void deleteTransaction();
+    // Cut: the selection to the clipboard, then selected rows deleted by "Delete Transaction" or
+    // selected cells cleared, each ending with the after-delete step.
+    void cutSelection();
     void moveTransaction(bool up);
     void toggleFilter();
     void clearFilter();
     void filterByCellValue();
     void highlightSelection();
     void activateSelectedForecasts();
-    // The Insert key of the register: the anchor for the new row from the row above the cursor.
-    void prepareInsert();
+    // The Insert key of the register: the anchor for the new row from the nearest transaction row
+    // at or above the cursor, and the cursor on the row the new one goes in before. True when
+    // the new row goes after the last row (appended).
+    bool prepareInsert();
     void toggleForecastPane();
 
     // --- state and parts, for the commands and the tests ---
@@ -94,6 +104,8 @@ public:
     // Actions by name ("aNewTransaction", ...); check boxes by setting-like name ("Weekly Subtotals").
     QAction* action(const QString& name) const;
     QCheckBox* checkBox(const QString& caption) const;
+    // The commands of a grid's context menu, in menu order.
+    QList<QAction*> contextCommands(const TallicorGrid* grid) const;
     // Rows the register shows that are transactions (subtotal rows left out).
     int transactionRowCount() const;
 
@@ -107,14 +119,12 @@ public:
     bool openedWithFilter() const { return openedWithFilter_; }
     void clearOpenedWithFilter() { openedWithFilter_ = false; }
 
-    // Replaceable by the scheduled transactions: activates forecast rows (their keys).
-    static std::function<void(const QList<int>& forecastIds)>& forecastActivation();
-
 private:
     void buildWidgets();
     void buildActions();
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void buildBottomBar();
+    void showContextMenu(TallicorGrid* grid, const QPoint& position);
     void bindToModule(Tdm& module);
     void bindSectionMenus();
     void takeRequest();

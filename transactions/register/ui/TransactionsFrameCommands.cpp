@@ -5,6 +5,7 @@
 #include "shell/ProcessState.h"
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/Messages.h"
+#include "shell/ui/framework/SectionCommands.h"
 #include "shell/ui/framework/WaitCursor.h"
 #include "shell/ui/grid/GridCommands.h"
 #include "shell/ui/grid/TallicorGrid.h"
@@ -12,11 +13,13 @@
 #include "store/dataset/Dataset.h"
 #include "transactions/PostingRules.h"
 #include "transactions/register/CellFilter.h"
+#include "transactions/register/ForecastActivation.h"
 #include "transactions/register/RegisterOperations.h"
 #include "transactions/register/RegisterRequest.h"
 #include "transactions/register/ShownRowsDeletion.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QSplitter>
 
 namespace {
@@ -55,26 +58,29 @@ TallicorGrid* TTransactionsFrame::focusedRegisterGrid() const
 
 // --- adding and editing -------------------------------------------------------------------------
 
-void TTransactionsFrame::prepareInsert()
+bool TTransactionsFrame::prepareInsert()
 {
     Dataset* records = module_ ? module_->qTransactions() : nullptr;
     if (!records || !records->isActive() || records->isEditing() || records->isEmpty())
-        return;
+        return true;
     // The nearest transaction row at or above the cursor gives the new row its date and place.
     int row = records->currentRow();
     while (row > 0 && isSubtotalRow(*records, row))
         --row;
     if (isSubtotalRow(*records, row))
-        return;
+        return false;
     PostingState& state = module_->postingRules().state();
     state.InsertAnchorDate = records->valueAt(row, records->fieldIndex(QStringLiteral("TRDATE"))).toDate();
     state.InsertAnchorOrder = records->valueAt(row, records->fieldIndex(QStringLiteral("TRORDER"))).toInt() + 1;
     state.InsertAnchorKnown = true;
-    if (records->currentRow() != row)
-        records->moveTo(row);
-    if (!records->atEnd())
-        records->next();
     grTrans_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    if (row == records->rowCount() - 1) {
+        if (records->currentRow() != row)
+            records->moveTo(row);
+        return true;
+    }
+    records->moveTo(row + 1); // the new row goes in before the row under it
+    return false;
 }
 
 void TTransactionsFrame::addTransaction()
@@ -85,9 +91,12 @@ void TTransactionsFrame::addTransaction()
     Dataset* records = focusedDataset();
     if (!records->isActive())
         return;
-    if (!forecastFocused_)
-        prepareInsert();
-    if (records->isEmpty() || records->atEnd())
+    finishEditing(records); // the row being typed is stored first (an untouched new row dropped)
+    // On the last row the new row is added after it; elsewhere it goes in under the current row
+    // of the register (before the current row of the forecast).
+    const bool atEnd = forecastFocused_ ? records->isEmpty() || records->atEnd() : prepareInsert();
+    ProcessState::instance().AppendAtEnd = atEnd;
+    if (atEnd)
         records->append();
     else
         records->insert();
@@ -132,6 +141,11 @@ void TTransactionsFrame::deleteTransaction()
         if (records->currentRow() >= 0)
             grid->selectRows({records->currentRow()});
     }
+    const std::optional<QList<int>> rows = RowsOfSelection(*grid, records->currentRow());
+    if (!rows) {
+        ShowWarningMessage(QLatin1String(SectionCommandTexts::SelectRowsToDelete));
+        return;
+    }
     if (!ConfirmDeletion(QLatin1String(DeleteQuestions::SelectedRecords)))
         return;
     if (records->state() == RecordSet::State::Insert) {
@@ -164,9 +178,8 @@ void TTransactionsFrame::deleteTransaction()
             rules.finishDeletion(*records);
         } else {
             WaitCursor hourglass;
-            const QList<int> rows = grid->selectedRowNumbers();
             grid->clearGridSelection();
-            rules.deleteTransactionRows(*records, rows);
+            rules.deleteTransactionRows(*records, *rows);
         }
     } catch (...) {
         marks.BulkOperation = false;
@@ -174,6 +187,23 @@ void TTransactionsFrame::deleteTransaction()
     }
     updateFooters();
     updateRowCount();
+}
+
+void TTransactionsFrame::cutSelection()
+{
+    TallicorGrid* grid = FocusedGrid();
+    if (grid != grTrans_ && grid != grFutureTrans_) {
+        CutFromGrid(grid);
+        return;
+    }
+    forecastFocused_ = grid == grFutureTrans_;
+    CopyFromGrid(grid);
+    const TallicorGrid::SelectionKind kind = grid->selectionKind();
+    if (kind == TallicorGrid::SelectionKind::Rows || kind == TallicorGrid::SelectionKind::All)
+        deleteTransaction();
+    else
+        DeleteGridSelection(grid); // clears the cells, then marks and recalculates
+    updateFooters();
 }
 
 // --- moving -------------------------------------------------------------------------------------
@@ -270,35 +300,59 @@ void TTransactionsFrame::highlightSelection()
 void TTransactionsFrame::activateSelectedForecasts()
 {
     Dataset* forecast = module_ ? module_->qFutureTransactions() : nullptr;
-    if (!forecast || !forecast->isActive() || forecast->isEmpty())
+    if (!forecast || !forecast->isActive())
         return;
+    // Activation recalculates at once: automatic recalculation is switched on (which runs what
+    // is pending).
+    chRecalcBalances_->setChecked(true);
+    finishEditing(module_->qTransactions());
     finishEditing(forecast);
-    QList<int> rows = grFutureTrans_->selectedRowNumbers();
-    if (rows.isEmpty())
-        rows << forecast->currentRow();
+    if (forecast->isEmpty()) {
+        ShowWarningMessage(QLatin1String(ForecastActivation::EmptyForecastWarning));
+        return;
+    }
+    if (grFutureTrans_->selectionKind() == TallicorGrid::SelectionKind::None && forecast->currentRow() >= 0)
+        grFutureTrans_->selectRows({forecast->currentRow()});
+    const std::optional<QList<int>> rows = RowsOfSelection(*grFutureTrans_, forecast->currentRow());
+    if (!rows || rows->isEmpty()) {
+        ShowWarningMessage(QLatin1String(ForecastActivation::ColumnsSelectedWarning));
+        return;
+    }
+    WaitCursor hourglass;
     QList<int> ids;
     const int key = forecast->fieldIndex(QStringLiteral("TRID"));
-    for (int row : rows) {
+    for (int row : *rows) {
         if (row >= 0 && row < forecast->rowCount())
             ids << forecast->valueAt(row, key).toInt();
     }
-    if (forecastActivation()) {
-        forecastActivation()(ids);
-    } else {
-        WaitCursor hourglass;
-        for (int id : ids)
-            module_->executeProcedure(QStringLiteral("ACTIVATEFUTURETRANSACTIONS"), {{QStringLiteral("PID"), id}});
-        ProcessState& marks = ProcessState::instance();
-        marks.ActualRecalcPending = marks.ForecastRecalcPending = true;
-        marks.markAllStale();
-        PostingRules& rules = module_->postingRules();
-        if (!(marks.AutoRecalc && rules.recalculateBalancesNow())) {
-            rules.refreshKeepingPosition(module_->qTransactions(), false);
-            rules.refreshKeepingPosition(forecast, true);
-        }
+    // The register goes to the last activated row, the forecast to the row after it.
+    const int lastRow = rows->last();
+    const int activatedId = ids.isEmpty() ? 0 : ids.last();
+    const int nextId = lastRow + 1 < forecast->rowCount() ? forecast->valueAt(lastRow + 1, key).toInt() : 0;
+
+    ForecastActivation::activate(*module_, ids);
+
+    ProcessState& marks = ProcessState::instance();
+    marks.ActualRecalcPending = true;
+    marks.FullRecalcRequested = true;
+    marks.markAllStale();
+    PostingRules& rules = module_->postingRules();
+    Dataset* records = module_->qTransactions();
+    rules.afterPostStep(*records);
+    if (marks.ActualRecalcPending) { // the run could not start: the lists are read anyway
+        rules.refreshKeepingPosition(records, false);
+        rules.refreshKeepingPosition(forecast, true);
     }
+    if (activatedId != 0)
+        records->locate({QStringLiteral("TRID")}, {activatedId});
+    if (nextId != 0)
+        forecast->locate({QStringLiteral("TRID")}, {nextId});
+    else if (!forecast->isEmpty())
+        forecast->last();
     grFutureTrans_->clearGridSelection();
     updateFooters();
+    forecastFocused_ = false;
+    grTrans_->setFocus();
 }
 
 void TTransactionsFrame::toggleForecastPane()
