@@ -119,6 +119,7 @@ void AccountsSectionFrame::addPane(AccountsGridPane* pane)
     panes_.append(pane);
     TallicorGrid* grid = pane->grid();
     grid->setDeleteCommand(aDeleteAccount_);
+    grid->setProtectedFields({QStringLiteral("ACNAME"), QStringLiteral("ACCURR")});
     grid->installEventFilter(this);
     connect(pane, &AccountsGridPane::totalChanged, this, [this] {
         updateTotals();
@@ -254,7 +255,7 @@ void AccountsSectionFrame::deleteAccounts()
 
     // The accounts' own warning, whatever the delete confirmation setting says; it takes the
     // accounts' transactions with them, so only an explicit Yes goes on.
-    if (!AskConfirmationDefaultNo(DeleteWarning) || DropRowInEdit(*accounts))
+    if (!AskConfirmation(DeleteWarning, DefaultAnswer::No) || DropRowInEdit(*accounts))
         return;
 
     WaitCursor hourglass;

@@ -43,6 +43,8 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& text,
     DialogUp up;
     QMessageBox box(icon, QApplication::applicationDisplayName(), TextForDrawing(text), buttons, boxParent());
     box.setDefaultButton(defaultButton);
+    if (defaultButton == QMessageBox::No)
+        box.setEscapeButton(QMessageBox::No);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -148,11 +150,12 @@ void ShowWarningMessage(const QString& text)
         showBox(QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool AskConfirmation(const QString& text)
+bool AskConfirmation(const QString& text, DefaultAnswer defaultAnswer)
 {
     if (text.isEmpty())
         return false;
-    return showBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+    const auto defaultButton = defaultAnswer == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes;
+    return showBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, defaultButton) ==
            QMessageBox::Yes;
 }
 

@@ -9,7 +9,10 @@
 void ShowErrorMessage(const QString& text, bool fatal = false);
 void ShowInformationMessage(const QString& text);
 void ShowWarningMessage(const QString& text);
-bool AskConfirmation(const QString& text); // true only on Yes; false for an empty text
+// True only on Yes; false for an empty text. A question whose Yes loses data (deleting accounts
+// deletes their transactions) gets No as its default and Escape button.
+enum class DefaultAnswer { Yes, No };
+bool AskConfirmation(const QString& text, DefaultAnswer defaultAnswer = DefaultAnswer::Yes);
 
 // The default error box for an error nobody handled on its way up: a database error passes the
 // central handler first (its fixed messages and fatal cases), an abandoned operation shows nothing

@@ -1,13 +1,9 @@
 #include "shell/ui/framework/SectionCommands.h"
 
-#include "shell/ProcessState.h"
 #include "shell/ui/ShellHost.h"
-#include "shell/ui/framework/Messages.h"
 #include "shell/ui/grid/TallicorGrid.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QMessageBox>
 #include <QWidget>
 
 QAction* MakeSectionCommand(QWidget* owner, const QString& name, const QString& caption, const QKeySequence& keys,
@@ -51,23 +47,3 @@ std::optional<QList<int>> RowsOfSelection(const TallicorGrid& grid, int currentR
     }
 }
 
-bool AskConfirmationDefaultNo(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    ProcessState& state = ProcessState::instance();
-    state.enterDialog();
-    struct DialogDown
-    {
-        ProcessState& state;
-        ~DialogDown() { state.leaveDialog(); }
-    } down{state};
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent && ShellHost::instance())
-        parent = ShellHost::instance()->window();
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), TextForDrawing(text),
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}

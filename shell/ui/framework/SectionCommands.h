@@ -41,10 +41,6 @@ void BindRecordListMenus(const RecordListCommands& commands, const QList<QAction
 // the command refuses.
 std::optional<QList<int>> RowsOfSelection(const TallicorGrid& grid, int currentRow);
 
-// A Yes/No question whose default answer is No, for a deletion that takes more with it than the
-// user sees (the accounts' warning): Enter alone never confirms it. True only on Yes.
-bool AskConfirmationDefaultNo(const QString& text);
-
 namespace SectionCommandTexts {
 // A delete command given a selection of whole columns.
 inline constexpr char SelectRowsToDelete[] =

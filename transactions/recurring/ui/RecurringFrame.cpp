@@ -64,6 +64,7 @@ TRecurringFrame::TRecurringFrame(QWidget* parent) : TChildFrame(FrameId, parent)
     auto* grid = new TallicorGrid(mainPanel_);
     schedule_ = new ScheduleGrid(grid);
     grid->setDeleteCommand(aDeleteTransaction_);
+    grid->setProtectedFields({QStringLiteral("TRST"), QStringLiteral("TRTYPEID"), QStringLiteral("TRCAT1")});
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, &TRecurringFrame::showContextMenu);
     connect(grid, &TallicorGrid::mouseReleased, this, &TRecurringFrame::onMouseReleased);

@@ -35,7 +35,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -248,6 +247,8 @@ void TTransactionsFrame::buildWidgets()
         grid->setShowsSelectionSum(true);
         grid->setAppendAllowed(true); // Down on the last row starts a new row at the end (AppendAtEnd)
         grid->setDeleteCommand(action(QStringLiteral("aDeleteTransaction")));
+        // A whole column of types or budget categories is never blanked by Delete or Cut.
+        grid->setProtectedFields({QStringLiteral("TRTYPEID"), QStringLiteral("TRCAT1")});
         grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 5);
         grid->verticalHeader()->setMinimumSectionSize(grid->fontMetrics().height() + 2);
@@ -638,11 +639,7 @@ void TTransactionsFrame::fillFilterCompletions()
         QStringList names;
         for (int row = 0; row < list->rowCount() && name >= 0; ++row)
             names << list->valueAt(row, name).toString();
-        auto* completer = new QCompleter(names, editor);
-        completer->setCaseSensitivity(Qt::CaseInsensitive);
-        completer->setFilterMode(Qt::MatchContains);
-        delete editor->completer();
-        editor->setCompleter(completer);
+        grTrans_->setFilterCompletions(grTrans_->columnOfField(QLatin1String(field)), names);
     }
 }
 
