@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <functional>
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-class Dataset;
-class Tdm;
+#include "store/DataModule.h"
+#include "store/dataset/Dataset.h"
 
 // One of the four lists of the budget template: the live budget categories of one class with
 // their monthly goals, and the rules of editing them (goal entry, blank new rows, moving and

@@ -14,7 +14,9 @@
 #include "store/dataset/Dataset.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -162,12 +164,18 @@ void TBudgetTemplateFrame::deactivate()
 {
     TChildFrame::deactivate();
     active_ = false;
+    // an open cell editor hands its value over before the lists go
+    setFocus();
+    for (TallicorGrid* grid : grids_) {
+        QAbstractItemModel* old = grid->model();
+        grid->setModel(nullptr);
+        if (old)
+            old->deleteLater();
+    }
     TallicorGrid::runGuarded([this] {
         WaitCursor hourglass;
         budget_.leave();
     });
-    for (TallicorGrid* grid : grids_)
-        grid->setModel(nullptr);
 }
 
 void TBudgetTemplateFrame::bindGrids()
@@ -177,11 +185,17 @@ void TBudgetTemplateFrame::bindGrids()
         TallicorGrid* grid = grids_[indexOf(kind)];
         BudgetList& list = budget_.list(kind);
         if (!list.isOpen()) {
+            QAbstractItemModel* old = grid->model();
             grid->setModel(nullptr);
+            if (old)
+                old->deleteLater();
             continue;
         }
         auto* model = new BudgetListModel(list, grid);
+        QAbstractItemModel* old = grid->model();
         grid->setModel(model);
+        if (old)
+            old->deleteLater();
         const int goal = model->columnOf(QStringLiteral("TIAA"));
         grid->setFooterSum(goal, NumberFormats::amountDisplay(settings.roundAmounts));
         grid->horizontalHeader()->setSectionResizeMode(model->columnOf(QStringLiteral("TIDSC30")), QHeaderView::Stretch);

@@ -1,7 +1,6 @@
 #include "dashboards/ui/BalanceSheetChart.h"
 
 #include "dashboards/BalanceSheet.h"
-#include "shell/ui/framework/Messages.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -13,6 +12,7 @@
 #include <QToolButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 
 BalanceSheetChart::BalanceSheetChart(BalanceSheet& sheet, QWidget* parent) : QWidget(parent), sheet_(sheet)
 {
@@ -98,5 +98,5 @@ void BalanceSheetChart::exportPng()
     if (path.isEmpty())
         return;
     if (!savePng(path))
-        ShowErrorMessage(tr("The chart could not be saved to %1.").arg(path));
+        emit saveFailed(tr("The chart could not be saved to %1.").arg(path));
 }

@@ -22,6 +22,10 @@ public:
     bool savePng(const QString& path) const;
     QChartView* view() const { return view_; }
 
+signals:
+    // The picture could not be written: the message for the user.
+    void saveFailed(const QString& text);
+
 private:
     void exportPng();
 

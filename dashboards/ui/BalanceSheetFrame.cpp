@@ -23,6 +23,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 using M = BalanceSheetModel;
 
@@ -115,7 +116,7 @@ TBalanceSheetFrame::TBalanceSheetFrame(QWidget* parent) : TChildFrame(FrameId, p
     grid_->setPasteAllowed(true);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::TextWordWrap);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     grid_->horizontalHeader()->setMinimumHeight(52);
     grid_->setMouseTracking(true);
     grid_->viewport()->installEventFilter(this);
@@ -126,6 +127,7 @@ TBalanceSheetFrame::TBalanceSheetFrame(QWidget* parent) : TChildFrame(FrameId, p
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { rememberPosition(current); });
     chart_ = new BalanceSheetChart(sheet_, splitter_);
+    connect(chart_, &BalanceSheetChart::saveFailed, this, [](const QString& text) { ShowErrorMessage(text); });
     splitter_->addWidget(grid_);
     splitter_->addWidget(chart_);
     splitter_->setStretchFactor(0, 3);

@@ -158,9 +158,10 @@ TEST_F(BudgetProcedures, MovingALineSwapsItWithItsNeighbourAndStopsAtTheEnds)
     for (const Case& c : cases) {
         const QVariantList out = exec("EXECUTE PROCEDURE UPDOWN_TITLE(:id, :up, 'C1', '2')", {{"id", c.order}, {"up", c.up}});
         ASSERT_EQ(out.value(0).toInt(), c.newOrder) << c.order << " up=" << c.up;
-        if (c.newOrder)
+        if (c.newOrder) {
             EXPECT_EQ(value("SELECT TIDSC30 FROM TITLES WHERE TITYPE = 'C1' AND TICID = '2' AND TIORDER = :o",
                             {{"o", c.newOrder}}).toString(), c.moved);
+        }
     }
     EXPECT_EQ(orders("2"), (std::vector<QVariantList>{{"Food", 1}, {"Rent", 2}, {"Gym", 3}, {"Fuel", 4}, {"Other", 950}}));
 }
