@@ -403,7 +403,8 @@ void TBalanceSheetFrame::rememberPosition(const QModelIndex& current)
 
 bool TBalanceSheetFrame::drillDown(const QModelIndex& index)
 {
-    if (!index.isValid() || !model_->isLink(index) || grid_->selectionKind() != TallicorGrid::SelectionKind::None)
+    // a click that ends a selection of several cells selects, it does not open the register
+    if (!index.isValid() || !model_->isLink(index) || grid_->selectedCells().size() > 1)
         return false;
     const M::DisplayRow& r = model_->displayRow(index.row());
     const QString field = BalanceSheetModel::fieldOf(index.column());

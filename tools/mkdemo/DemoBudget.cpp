@@ -28,8 +28,13 @@ int FillDemoBudget(DbTransaction& transaction, const QDate& today)
         while (cursor->fetch())
             goals.push_back(Goal{cursor->value(0).toInt(), cursor->value(1).toString(), cursor->value(2).toDouble()});
     }
-    DbStatement firstDay(transaction, QStringLiteral("SELECT MIN(TRDATE) FROM TRANSACTIONS WHERE TRST = '1'"));
-    const QDate first = firstDay.execute().value(0).toDate();
+    QDate first;
+    {
+        DbStatement firstDay(transaction, QStringLiteral("SELECT MIN(TRDATE) FROM TRANSACTIONS WHERE TRST = '1'"));
+        auto cursor = firstDay.open();
+        if (cursor->fetch())
+            first = cursor->value(0).toDate();
+    }
     int written = 0;
     if (first.isValid()) {
         DbStatement write(transaction, QStringLiteral(
