@@ -405,7 +405,10 @@ int BalanceSheet::positionRow(int rememberedYear, int rememberedMonth, int remem
         {{"FY", "PN"}, {today.year(), today.month()}},
         {{"PN"}, {today.month()}},
     };
-    for (const auto& [fields, values] : tries) {
+    // a position never remembered (the settings' defaults) starts at today's month
+    const size_t firstTry = rememberedYear < 1900 ? 4 : 0;
+    for (size_t i = firstTry; i < tries.size(); ++i) {
+        const auto& [fields, values] = tries[i];
         const int row = table_->findRow(fields, values);
         if (row >= 0)
             return row;

@@ -242,4 +242,5 @@ TEST_F(BalanceSheetTest, PositionReturnsToTheRememberedLine)
     EXPECT_EQ(at(sheet.positionRow(2025, 1, 12345, QDate(2030, 6, 1)), "PN").toInt(), 1);
     EXPECT_EQ(at(sheet.positionRow(1999, 1, 950, QDate(2030, 6, 1)), "EXP_CAT1").toInt(), 950);
     EXPECT_EQ(at(sheet.positionRow(1999, 14, 0, QDate(2024, 6, 1)), "PN").toInt(), 6);
+    EXPECT_EQ(at(sheet.positionRow(1, 1, 1, QDate(2024, 6, 1)), "PN").toInt(), 6) << "nothing remembered yet";
 }

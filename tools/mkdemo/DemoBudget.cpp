@@ -19,6 +19,8 @@ struct Goal
 
 int FillDemoBudget(DbTransaction& transaction, const QDate& today)
 {
+    // each class's lines numbered 1, 2, 3 ...: income and expense categories pair up on the dashboard
+    DbStatement(transaction, QStringLiteral("EXECUTE PROCEDURE Z_REORDER_TITLES")).execute();
     std::vector<Goal> goals;
     {
         DbStatement read(transaction, QStringLiteral(
