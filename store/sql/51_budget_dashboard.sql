@@ -109,25 +109,67 @@ BEGIN
   SUSPEND;
 END^
 
-/* GETBALANCE for the twelve months of fiscal year PFIFY (FIPN 1..12, calendar FY and PN) and its total (13). */
+/*
+  The balance footers of the twelve months of fiscal year PFIFY (FIPN 1..12, calendar FY and PN)
+  and of the year (13), as GETBALANCE gives them; each month's transactions are read once and
+  the year's sums are added up from the months.
+*/
 CREATE PROCEDURE BALANCE_SHEET_PERIODS (PFIFY INTEGER)
 RETURNS (FY INTEGER, PN INTEGER, FIPN INTEGER, BALAA DOUBLE PRECISION, REMAA DOUBLE PRECISION,
   PRJAA DOUBLE PRECISION, TRSAVEAA DOUBLE PRECISION, TRREIMAA DOUBLE PRECISION, TRSPECAA DOUBLE PRECISION,
   BSAA DOUBLE PRECISION)
 AS
   DECLARE VARIABLE ym INTEGER;
+  DECLARE VARIABLE save_sum DOUBLE PRECISION;
+  DECLARE VARIABLE reim_sum DOUBLE PRECISION;
+  DECLARE VARIABLE spec_sum DOUBLE PRECISION;
+  DECLARE VARIABLE budget_sum DOUBLE PRECISION;
+  DECLARE VARIABLE year_balance DOUBLE PRECISION;
+  DECLARE VARIABLE year_reim DOUBLE PRECISION;
+  DECLARE VARIABLE year_spec DOUBLE PRECISION;
 BEGIN
   FIPN = 1;
-  WHILE (FIPN <= 13) DO
+  WHILE (FIPN <= 12) DO
   BEGIN
     ym = FISCAL_YEAR_START(PFIFY) + FIPN - 1;
-    FY = IIF(FIPN = 13, PFIFY, ym / 12);
-    PN = IIF(FIPN = 13, 13, MOD(ym, 12) + 1);
-    SELECT BALAA, REMAA, PRJAA, TRSAVEAA, TRREIMAA, TRSPECAA, BSAA FROM GETBALANCE(:FY, :PN)
-    INTO BALAA, REMAA, PRJAA, TRSAVEAA, TRREIMAA, TRSPECAA, BSAA;
+    FY = ym / 12;
+    PN = MOD(ym, 12) + 1;
+    BALAA = NULL;
+    REMAA = NULL;
+    PRJAA = NULL;
+    SELECT FIRST 1 TRBALANCE, TRBALREIM, TRBALSPEC FROM TRANSACTIONS
+    WHERE TRST = 'P' AND TRDATE >= YM_DATE(:ym) AND TRDATE < YM_DATE(:ym + 1)
+    ORDER BY TRDATE DESC
+    INTO BALAA, REMAA, PRJAA;
+    SELECT ROUND(-SUM(IIF(TRTYPEID = 6, a, 0)), 2), ROUND(-SUM(IIF(TRTYPEID = 8, a, 0)), 2),
+           ROUND(-SUM(IIF(TRTYPEID = 7, a, 0)), 2)
+    FROM (SELECT TRTYPEID, COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0) AS a FROM TRANSACTIONS
+          WHERE TRFY = :FY AND TRPN = :PN AND TRST = '1' AND TRTYPEID IN (6, 7, 8))
+    INTO TRSAVEAA, TRREIMAA, TRSPECAA;
+    SELECT SUM(BSAA) FROM BUDGET WHERE BSTYPE = 'V' AND BSFY = :FY AND BSPN = :PN INTO BSAA;
+    IF (TRSAVEAA IS NOT NULL) THEN save_sum = COALESCE(save_sum, 0) + TRSAVEAA;
+    IF (TRREIMAA IS NOT NULL) THEN reim_sum = COALESCE(reim_sum, 0) + TRREIMAA;
+    IF (TRSPECAA IS NOT NULL) THEN spec_sum = COALESCE(spec_sum, 0) + TRSPECAA;
+    IF (BSAA IS NOT NULL) THEN budget_sum = COALESCE(budget_sum, 0) + BSAA;
+    IF (BALAA IS NOT NULL) THEN
+    BEGIN
+      year_balance = BALAA;
+      year_reim = REMAA;
+      year_spec = PRJAA;
+    END
     SUSPEND;
     FIPN = FIPN + 1;
   END
+  FY = PFIFY;
+  PN = 13;
+  BALAA = year_balance;
+  REMAA = year_reim;
+  PRJAA = year_spec;
+  TRSAVEAA = ROUND(save_sum, 2);
+  TRREIMAA = ROUND(reim_sum, 2);
+  TRSPECAA = ROUND(spec_sum, 2);
+  BSAA = budget_sum;
+  SUSPEND;
 END^
 
 /* The number of dashboard lines with investments and savings included. */

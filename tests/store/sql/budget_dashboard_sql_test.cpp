@@ -178,4 +178,11 @@ TEST_F(BudgetDashboardSql, BalanceFootersOfAMonthAndOfTheFiscalYear)
     // the fiscal year's last month: March 2025, after May's 25 and March's 2000
     EXPECT_EQ(periods[13].mid(1, 4), (QVariantList{2025, 13, 3130.0 - 25 + 2000, 300.0}));
     EXPECT_TRUE(periods[2].at(4).isNull()) << "no savings transactions in May";
+
+    // the same footers, period by period, as GETBALANCE gives them one at a time
+    for (const QVariantList& p : rows("SELECT FY, PN, BALAA, REMAA, PRJAA, TRSAVEAA, TRREIMAA, TRSPECAA, BSAA "
+                                      "FROM BALANCE_SHEET_PERIODS(2025)"))
+        EXPECT_EQ(p.mid(2), rows("SELECT BALAA, REMAA, PRJAA, TRSAVEAA, TRREIMAA, TRSPECAA, BSAA FROM GETBALANCE(:y, :m)",
+                                 {{"y", p[0]}, {"m", p[1]}}).front())
+            << p[0].toInt() << "/" << p[1].toInt();
 }
