@@ -1,7 +1,9 @@
 // Rebuilding one fiscal year of the budget dashboard on the large database: the table of every
 // line and month with its comparisons, every calculated figure and the thirteen footers. Beside
 // it the floor: one grouped aggregate over the same transactions (the fiscal year and the year
-// before it, which the comparisons read), measured in the same run.
+// before it, which the comparisons read), measured in the same run. Then the peer: `hledger
+// balance --monthly` over the same year of the same transactions exported as an hledger journal
+// (skipped when hledger is not installed; `apt-get install hledger` provides it).
 #include "LargeDatabase.h"
 
 #include "dashboards/BalanceSheet.h"
@@ -13,6 +15,10 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextStream>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -100,8 +106,61 @@ void BM_BudgetDashboardRebuild(benchmark::State& state)
     });
 }
 
+// Every actual transaction as an hledger entry: the category's posting by side, balanced by
+// the accounts.
+QString exportJournal(Tdm& module)
+{
+    const QString path = QStringLiteral(TALLICOR_BENCH_DIR "/budget-bench.journal");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return {};
+    QTextStream out(&file);
+    DbTransaction read(module.database(), DbTransaction::Mode::ReadOnly);
+    DbStatement rows(read, QStringLiteral(
+        "SELECT TRDATE, TRID, TRTYPE, COALESCE(TRCAT1, 0), COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0) + "
+        "COALESCE(TRIACCAA, 0) FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE, TRORDER, TRID"));
+    auto cursor = rows.open();
+    while (cursor->fetch()) {
+        const double amount = cursor->value(4).toDouble();
+        if (amount == 0)
+            continue;
+        out << cursor->value(0).toDate().toString(Qt::ISODate) << " t" << cursor->value(1).toInt() << '\n'
+            << "    budget:" << cursor->value(2).toString() << ':' << cursor->value(3).toInt() << "    "
+            << QString::number(-amount, 'f', 2) << '\n'
+            << "    assets:accounts\n\n";
+    }
+    cursor.reset();
+    read.commit();
+    return path;
+}
+
+void BM_HledgerBalanceMonthly(benchmark::State& state)
+{
+    const QString hledger = QStandardPaths::findExecutable(QStringLiteral("hledger"));
+    if (hledger.isEmpty()) {
+        state.SkipWithError("hledger is not installed (apt-get install hledger)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Dashboard& d = Dashboard::instance();
+    static const QString journal = exportJournal(*d.module);
+    const QStringList args = {QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("--monthly"),
+                              QStringLiteral("-b"), QStringLiteral("%1-01-01").arg(d.year),
+                              QStringLiteral("-e"), QStringLiteral("%1-01-01").arg(d.year + 1)};
+    measure(state, "hledger", [&] {
+        QProcess run;
+        run.start(hledger, args);
+        run.waitForFinished(-1);
+        const QByteArray output = run.readAllStandardOutput();
+        benchmark::DoNotOptimize(output.data());
+        return output.count('\n');
+    });
+}
+
 BENCHMARK(BM_BudgetDashboardFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_BudgetDashboardRebuild)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_HledgerBalanceMonthly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 struct Summary
 {
@@ -112,6 +171,10 @@ struct Summary
                         "%.0f dashboard rows\n",
                         meanSeconds["rebuild"] * 1000, meanSeconds["floor"] * 1000,
                         meanSeconds["rebuild"] / meanSeconds["floor"], rowCounts["rebuild"]);
+        if (meanSeconds.count("rebuild") && meanSeconds.count("hledger"))
+            std::printf("hledger balance --monthly over the same year %.1f ms: %.1f times the dashboard rebuild "
+                        "(target >= 10)\n",
+                        meanSeconds["hledger"] * 1000, meanSeconds["hledger"] / meanSeconds["rebuild"]);
     }
 } summary;
 

@@ -257,6 +257,40 @@ BEGIN
       AND BSFY * 12 + BSPN - 1 BETWEEN :lo AND :hi
     INTO INC_BUDGET_TOTAL, EXP_BUDGET_TOTAL;
 
+    IF (FIPN < 13) THEN
+      /* a month: every figure of every line in one pass of joins */
+      FOR SELECT l.BLORDER, l.BLINC, l.BLINCNAME, l.BLEXP, l.BLEXPNAME,
+                 ip.BAAA, ic.BAAA, bi.BSAA, -ep.BAAA, -ec.BAAA, -e1.BAAA,
+                 IIF(e1.BAAA IS NULL AND e2.BAAA IS NULL AND e3.BAAA IS NULL, NULL,
+                     -(COALESCE(e1.BAAA, 0) + COALESCE(e2.BAAA, 0) + COALESCE(e3.BAAA, 0)) / 3),
+                 be.BSAA
+          FROM BS_LINES l
+          LEFT JOIN BS_ACTUALS ic ON ic.BACAT1 = l.BLINC AND ic.BASIDE = 'I' AND ic.BAYM = :lo
+          LEFT JOIN BS_ACTUALS ip ON ip.BACAT1 = l.BLINC AND ip.BASIDE = 'I' AND ip.BAYM = :lo - 12
+          LEFT JOIN BS_ACTUALS ec ON ec.BACAT1 = l.BLEXP AND ec.BASIDE = 'E' AND ec.BAYM = :lo
+          LEFT JOIN BS_ACTUALS ep ON ep.BACAT1 = l.BLEXP AND ep.BASIDE = 'E' AND ep.BAYM = :lo - 12
+          LEFT JOIN BS_ACTUALS e1 ON e1.BACAT1 = l.BLEXP AND e1.BASIDE = 'E' AND e1.BAYM = :lo - 1
+          LEFT JOIN BS_ACTUALS e2 ON e2.BACAT1 = l.BLEXP AND e2.BASIDE = 'E' AND e2.BAYM = :lo - 2
+          LEFT JOIN BS_ACTUALS e3 ON e3.BACAT1 = l.BLEXP AND e3.BASIDE = 'E' AND e3.BAYM = :lo - 3
+          LEFT JOIN BUDGET bi ON bi.BSTYPE = IIF(l.BLORDER < 1000, 'I', 'F') AND bi.BSFY = :FY AND bi.BSPN = :PN
+            AND bi.BSCAT1 = l.BLINC
+          LEFT JOIN BUDGET be ON be.BSTYPE = IIF(l.BLORDER < 1000, 'E', 'V') AND be.BSFY = :FY AND be.BSPN = :PN
+            AND be.BSCAT1 = l.BLEXP
+          ORDER BY l.BLORDER
+          INTO TIORDER, inc, inc_name, exp_id, exp_name, INC_PY_AA, INC_ACTUAL_AA, INC_BUDGET_AA,
+               EXP_PY_AA, EXP_ACTUAL_AA, EXP_PP_AA, EXP_PQ_AA, EXP_BUDGET_AA
+      DO
+      BEGIN
+        INC_CAT1 = COALESCE(inc, 940);
+        INC_TIDSC30 = IIF(inc IS NULL, '', '    ' || COALESCE(inc_name, ''));
+        INC_VARIANCE_AA = NULLIF(COALESCE(INC_BUDGET_AA, 0) - COALESCE(INC_ACTUAL_AA, 0), 0);
+        EXP_CAT1 = IIF(exp_id IS NULL, 940, IIF(exp_id = 951, 950, exp_id));
+        EXP_TIDSC30 = IIF(exp_id IS NULL, '', '    ' || COALESCE(exp_name, ''));
+        EXP_VARIANCE_AA = NULLIF(COALESCE(EXP_BUDGET_AA, 0) - COALESCE(EXP_ACTUAL_AA, 0), 0);
+        SUSPEND;
+      END
+    ELSE
+    /* the year: sums over its twelve months; no previous-month figures */
     FOR SELECT BLORDER, BLINC, BLINCNAME, BLEXP, BLEXPNAME FROM BS_LINES ORDER BY BLORDER
         INTO TIORDER, inc, inc_name, exp_id, exp_name
     DO
@@ -292,14 +326,6 @@ BEGIN
         INTO EXP_PY_AA;
         SELECT -SUM(BAAA) FROM BS_ACTUALS WHERE BACAT1 = :exp_id AND BASIDE = 'E' AND BAYM BETWEEN :lo AND :hi
         INTO EXP_ACTUAL_AA;
-        IF (FIPN < 13) THEN
-        BEGIN
-          SELECT -SUM(BAAA) FROM BS_ACTUALS WHERE BACAT1 = :exp_id AND BASIDE = 'E' AND BAYM = :lo - 1
-          INTO EXP_PP_AA;
-          SELECT -SUM(BAAA) / 3 FROM BS_ACTUALS
-          WHERE BACAT1 = :exp_id AND BASIDE = 'E' AND BAYM BETWEEN :lo - 3 AND :lo - 1
-          INTO EXP_PQ_AA;
-        END
         SELECT SUM(BSAA) FROM BUDGET
         WHERE BSTYPE = IIF(:TIORDER < 1000, 'E', 'V') AND BSCAT1 = :exp_id AND BSPN BETWEEN 1 AND 12
           AND BSFY BETWEEN :lo / 12 AND :hi / 12 AND BSFY * 12 + BSPN - 1 BETWEEN :lo AND :hi
