@@ -11,6 +11,8 @@
 #include "store/db/DbTransaction.h"
 #include "transactions/register/RegisterRequest.h"
 
+#include <functional>
+
 namespace {
 
 const QString INC_BUDGET = QStringLiteral("INC_BUDGET_AA");
@@ -64,6 +66,24 @@ std::vector<QVariantList> readRows(DbTransaction& transaction, const QString& sq
 PeriodRange monthOf(int year, int month)
 {
     return PeriodRange{year, month, month};
+}
+
+// The calculated figures of a line from its stored values, in the table's field order.
+QVariantList figuresOf(const std::function<double(const QString&)>& value)
+{
+    BalanceSheetCalc::LineInput in;
+    in.incomeBudget = value(INC_BUDGET);
+    in.incomeActual = value(QStringLiteral("INC_ACTUAL_AA"));
+    in.expenseBudget = value(EXP_BUDGET);
+    in.expenseActual = value(QStringLiteral("EXP_ACTUAL_AA"));
+    in.incomeTotal = value(QStringLiteral("INC_BUDGET_TOTAL"));
+    in.expenseTotal = value(QStringLiteral("EXP_BUDGET_TOTAL"));
+    // The year-total lines get the same figures from the year's sums: a ratio of sums, never an
+    // average of the months' ratios.
+    const BalanceSheetCalc::LineFigures f = BalanceSheetCalc::line(in, Settings::instance().roundRatios);
+    return {toVariant(f.incomeVariance),        toVariant(f.incomeVariancePercent), toVariant(f.budgetToIncomePercent),
+            toVariant(f.budgetToExpensesPercent), toVariant(f.actualPercent),       toVariant(f.available),
+            toVariant(f.availablePercent)};
 }
 
 } // namespace
@@ -126,16 +146,17 @@ void BalanceSheet::rebuild(Tdm& module, int fiscalYear, const Options& options)
         QStringLiteral("SELECT %1 FROM BALANCE_SHEET_LINES(:FIFY, :INVEST, :SAVINGS, :INVEST_IN)")
             .arg(storedFields().join(QStringLiteral(", "))),
         values);
-    // The three-month average is shown to tens; an average of 0 stays empty.
+    // The three-month average is shown to tens; an average of 0 stays empty. The calculated
+    // figures go into the rows before the table takes them.
     const int pq = static_cast<int>(storedFields().indexOf(QStringLiteral("EXP_PQ_AA")));
     for (QVariantList& row : rows) {
         if (!row[pq].isNull()) {
             const double tens = Rounding::toMultipleOf(row[pq].toDouble(), 10);
             row[pq] = tens == 0 ? QVariant() : QVariant(tens);
         }
-        row.reserve(fieldNames().size());
-        while (row.size() < fieldNames().size())
-            row << QVariant();
+        row << figuresOf([&row](const QString& field) {
+            return asNumber(row[static_cast<int>(storedFields().indexOf(field))]);
+        });
     }
 
     balances_.clear();
@@ -162,10 +183,6 @@ void BalanceSheet::rebuild(Tdm& module, int fiscalYear, const Options& options)
     table_->close();
     table_->setRows(std::move(rows));
     table_->open();
-    table_->disableControls();
-    for (int row = 0; row < table_->rowCount(); ++row)
-        computeRow(row);
-    table_->enableControls();
     emit rebuilt();
 }
 
@@ -176,20 +193,7 @@ double BalanceSheet::number(int row, const QString& field) const
 
 void BalanceSheet::computeRow(int row)
 {
-    BalanceSheetCalc::LineInput in;
-    in.incomeBudget = number(row, INC_BUDGET);
-    in.incomeActual = number(row, QStringLiteral("INC_ACTUAL_AA"));
-    in.expenseBudget = number(row, EXP_BUDGET);
-    in.expenseActual = number(row, QStringLiteral("EXP_ACTUAL_AA"));
-    in.incomeTotal = number(row, QStringLiteral("INC_BUDGET_TOTAL"));
-    in.expenseTotal = number(row, QStringLiteral("EXP_BUDGET_TOTAL"));
-    // The year-total lines get the same figures from the year's sums: a ratio of sums, never an
-    // average of the months' ratios.
-    const BalanceSheetCalc::LineFigures f = BalanceSheetCalc::line(in, Settings::instance().roundRatios);
-    const QVariantList values = {toVariant(f.incomeVariance),          toVariant(f.incomeVariancePercent),
-                                 toVariant(f.budgetToIncomePercent),   toVariant(f.budgetToExpensesPercent),
-                                 toVariant(f.actualPercent),           toVariant(f.available),
-                                 toVariant(f.availablePercent)};
+    const QVariantList values = figuresOf([this, row](const QString& field) { return number(row, field); });
     table_->moveTo(row);
     table_->edit();
     for (int i = 0; i < calculatedFields().size(); ++i)
@@ -218,9 +222,12 @@ BalanceSheet::GroupFooter BalanceSheet::footer(int fiscalMonth) const
     }
     for (const QString& field : summedFields())
         out.sums[field] = 0;
+    std::vector<std::pair<double*, int>> columns;
+    for (const QString& field : summedFields())
+        columns.emplace_back(&out.sums[field], table_->fieldIndex(field));
     for (int row : rowsOfGroup(fiscalMonth))
-        for (const QString& field : summedFields())
-            out.sums[field] += number(row, field);
+        for (auto& [sum, column] : columns)
+            *sum += asNumber(table_->valueAt(row, column));
     for (auto& [field, sum] : out.sums)
         sum = Rounding::amount(sum, 0);
 
