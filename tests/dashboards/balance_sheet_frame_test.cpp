@@ -1,0 +1,172 @@
+// The budget dashboard in a real window on the offscreen platform: groups, columns, the chart,
+// editing in place and the click through to the register.
+#include "DataModuleFixture.h"
+#include "dashboards/ui/BalanceSheetChart.h"
+#include "dashboards/ui/BalanceSheetFrame.h"
+#include "dashboards/ui/BalanceSheetModel.h"
+#include "dashboards/ui/DashboardSection.h"
+#include "shell/ProcessState.h"
+#include "shell/Settings.h"
+#include "shell/ui/grid/TallicorGrid.h"
+#include "shell/ui/main/MainFormHooks.h"
+#include "shell/ui/main/SectionCatalog.h"
+#include "store/dataset/MemTable.h"
+#include "tests/shell/ui/framework/UiTestSupport.h"
+#include "transactions/register/RegisterRequest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+using M = BalanceSheetModel;
+
+class BalanceSheetFrameTest : public DataModuleFixture
+{
+protected:
+    void SetUp() override
+    {
+        DataModuleFixture::SetUp();
+        Settings& s = Settings::instance();
+        s.roundAmounts = 1;
+        s.roundRatios = 0;
+        s.showLastMonthExpenses = true;
+        s.showExpensesActual = false;
+        s.balanceSheetExpandedState = 0;
+        ProcessState::instance().DashboardYear = 0;
+        const int year = QDate::currentDate().year();
+        food = addItem("C1", "Food", "2");
+        salary = addItem("C1", "Salary", "1");
+        exec("UPDATE TITLES SET TIORDER = 1 WHERE TITYPE = 'C1' AND TIID IN (:a, :b)", {{"a", food}, {"b", salary}});
+        addAccount("1", "Checking");
+        addTransaction("1", QDate(year, 1, 10), 1, {{"TRDACC01DEBAA", 2100.0}}, salary);
+        addTransaction("1", QDate(year, 1, 12), 2, {{"TRDACC01CREAA", 100.0}}, food);
+        exec("INSERT INTO BUDGET (BSTYPE, BSFY, BSPN, BSCAT1, BSAA) VALUES ('E', :y, 1, :c, 400)", {{"y", year}, {"c", food}});
+        exec("INSERT INTO BUDGET (BSTYPE, BSFY, BSPN, BSCAT1, BSAA) VALUES ('I', :y, 1, :c, 2000)", {{"y", year}, {"c", salary}});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        RegisterRequest::instance().clear();
+        DataModuleFixture::TearDown();
+    }
+    TBalanceSheetFrame* show()
+    {
+        MainFormHooks hooks;
+        DashboardSection::install(hooks);
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        auto* frame = static_cast<TBalanceSheetFrame*>(SectionCatalog::create(TBalanceSheetFrame::FrameId, window.get()));
+        layout->addWidget(frame);
+        window->resize(1200, 800);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        frame->activate();
+        return frame;
+    }
+    // The display row of a month line by its expense category.
+    int lineRow(TBalanceSheetFrame* frame, int fiscalMonth, int expenseCategory)
+    {
+        M* model = frame->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const M::DisplayRow& r = model->displayRow(row);
+            if (r.kind == M::RowKind::Line && r.fiscalMonth == fiscalMonth &&
+                model->index(row, M::ColExpCat).data(Qt::EditRole).toInt() == expenseCategory)
+                return row;
+        }
+        return -1;
+    }
+    int footerRow(TBalanceSheetFrame* frame, int fiscalMonth)
+    {
+        for (int row = 0; row < frame->model()->rowCount(); ++row)
+            if (frame->model()->displayRow(row).kind == M::RowKind::Footer &&
+                frame->model()->displayRow(row).fiscalMonth == fiscalMonth)
+                return row;
+        return -1;
+    }
+
+    RecordingShellHost host;
+    std::unique_ptr<QWidget> window;
+    int food = 0, salary = 0;
+};
+
+} // namespace
+
+TEST_F(BalanceSheetFrameTest, TheYearMonthByMonthWithFootersAndTheChart)
+{
+    TBalanceSheetFrame* frame = show();
+    const int year = QDate::currentDate().year();
+    EXPECT_EQ(ProcessState::instance().DashboardYear, year);
+    EXPECT_EQ(frame->yearBox()->currentData().toInt(), year);
+    M* model = frame->model();
+    ASSERT_GT(model->rowCount(), 0);
+    EXPECT_EQ(model->index(0, M::ColIncName).data().toString(), "January");
+    const int january = lineRow(frame, 1, food);
+    ASSERT_GE(january, 0);
+    EXPECT_EQ(model->index(january, M::ColAvailable).data().toString(), "300");
+    EXPECT_EQ(model->index(january, M::ColIncName).data().toString(), "    Salary");
+    const int footer = footerRow(frame, 1);
+    EXPECT_EQ(model->index(footer, M::ColIncName).data().toString(), "Total");
+    EXPECT_EQ(model->index(footer, M::ColSaveBudget).data().toString(), "1,600");
+    EXPECT_EQ(model->index(footer, M::ColSaveActual).data().toString(), "2,000");
+    EXPECT_EQ(model->index(footer, M::ColSaveActualPct).data().toString(), "95.00%"); // 2000 / 2100 = 95.2
+
+    // columns follow their check boxes; "% of Budget" starts hidden
+    EXPECT_TRUE(frame->grid()->isColumnHidden(M::ColActualPct));
+    EXPECT_FALSE(frame->grid()->isColumnHidden(M::ColExpPP));
+    frame->checkBox("% of Budget")->click();
+    EXPECT_FALSE(frame->grid()->isColumnHidden(M::ColActualPct));
+    EXPECT_TRUE(Settings::instance().showExpensesActual);
+
+    // the chart draws the footers' figures
+    const QList<QList<double>> series = frame->chart()->seriesValues();
+    EXPECT_EQ(series[0].value(0), 2000.0);
+    EXPECT_EQ(series[3].value(0), 100.0);
+    const QString png = dir.path() + "/chart.png";
+    EXPECT_TRUE(frame->chart()->savePng(png));
+    EXPECT_TRUE(QImage(png).width() > 0);
+
+    frame->expandAll(false);
+    EXPECT_TRUE(frame->grid()->isRowHidden(january));
+    EXPECT_FALSE(frame->grid()->isRowHidden(footer));
+    EXPECT_EQ(Settings::instance().balanceSheetExpandedState, 1);
+    frame->expandAll(true);
+    EXPECT_FALSE(frame->grid()->isRowHidden(january));
+}
+
+TEST_F(BalanceSheetFrameTest, EditingABudgetCellWritesItAndUpdatesTheGrid)
+{
+    TBalanceSheetFrame* frame = show();
+    M* model = frame->model();
+    const int february = lineRow(frame, 2, food);
+    ASSERT_GE(february, 0);
+    const QModelIndex cell = model->index(february, M::ColExpBudget);
+    ASSERT_TRUE(model->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(lineRow(frame, 13, food), M::ColExpBudget)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(february, M::ColExpActual)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model->setData(cell, QStringLiteral("250.4"), Qt::EditRole));
+    EXPECT_EQ(scalar("SELECT BSAA FROM BUDGET WHERE BSTYPE = 'E' AND BSFY = :y AND BSPN = 2 AND BSCAT1 = :c",
+                     {{"y", QDate::currentDate().year()}, {"c", food}}),
+              QVariant(250.0)) << "whole units by the amount rounding";
+    EXPECT_EQ(model->index(february, M::ColExpBudget).data().toString(), "250");
+    EXPECT_EQ(model->index(footerRow(frame, 2), M::ColExpBudget).data().toString(), "250");
+    EXPECT_EQ(model->index(lineRow(frame, 13, food), M::ColExpBudget).data().toString(), "650");
+    EXPECT_EQ(frame->chart()->seriesValues()[2].value(1), 250.0);
+}
+
+TEST_F(BalanceSheetFrameTest, AClickOnAnActualFigureAsksTheRegisterForItsTransactions)
+{
+    TBalanceSheetFrame* frame = show();
+    const int january = lineRow(frame, 1, food);
+    EXPECT_FALSE(frame->drillDown(frame->model()->index(january, M::ColExpBudget))) << "a budget is no link";
+    EXPECT_TRUE(frame->model()->isLink(frame->model()->index(january, M::ColExpActual)));
+    EXPECT_TRUE(frame->drillDown(frame->model()->index(january, M::ColExpActual)));
+    const RegisterRequest& asked = RegisterRequest::instance();
+    EXPECT_TRUE(asked.pending);
+    EXPECT_EQ(asked.drillDown.category1, food);
+    EXPECT_EQ(asked.drillDown.typeLetter, "E");
+    EXPECT_EQ(asked.drillDown.first.year, QDate::currentDate().year());
+    EXPECT_EQ(asked.drillDown.first.fromMonth, 1);
+}
