@@ -1,5 +1,7 @@
 #include "ProgramSections.h"
 
+#include "budget/ui/BudgetSection.h"
+#include "dashboards/ui/DashboardSection.h"
 #include "reference/sections/ui/AccountsSectionsInstall.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "transactions/recurring/ui/RecurringSectionInstall.h"
@@ -10,6 +12,9 @@ void installProgramSections(MainFormHooks& hooks)
     RegisterSection::install(hooks);
     AccountsSections::install(hooks);
     RecurringSection::install(hooks);
+    BudgetSection::install(hooks);
+    // After the register: the dashboard chains onto the register's category-list refresh.
+    DashboardSection::install(hooks);
 }
 
 void installProgramSections()

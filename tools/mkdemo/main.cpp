@@ -1,4 +1,5 @@
 // Builds the demo database: tallicor-mkdemo <shipped database> <demo database>
+#include "DemoBudget.h"
 #include "DemoHousehold.h"
 
 #include "store/db/Database.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
             auto db = Database::attach(building);
             DbTransaction transaction(*db, DbTransaction::Mode::ReadWrite);
             const int rows = DemoHousehold(QDate::currentDate()).fill(transaction);
+            FillDemoBudget(transaction, QDate::currentDate());
             transaction.commit();
             db->executeImmediate(QStringLiteral("EXECUTE PROCEDURE ACTIVATERECURRINGTRANSACTIONS"));
             db->executeImmediate(QStringLiteral("EXECUTE PROCEDURE RECALCULATERANSACTIONBALANCES"));
