@@ -287,13 +287,13 @@ class ForecastRowEdits : public ForecastGeneration,
 {
 protected:
     // The row's content as the user sees it: date, budget category, comment, and what it takes
-    // from each bank account by name (wherever the account's slot is now).
+    // from the two accounts the money is on, by name (wherever their slots are now).
     QVariantList contentOf(int id)
     {
         const QVariantMap key{{QStringLiteral("id"), id}};
         QVariantList content = rows(QStringLiteral("SELECT TRDATE, TRCAT1, TRRMK FROM TRANSACTIONS WHERE TRID = :id"), key).front();
-        for (const QVariantList& account :
-             rows(QStringLiteral("SELECT ACNAME, ACORDERINGRID FROM ACCOUNTS WHERE ACTYPE = '1' ORDER BY ACNAME"))) {
+        for (const QVariantList& account : rows(QStringLiteral("SELECT ACNAME, ACORDERINGRID FROM ACCOUNTS WHERE ACTYPE = '1' "
+                                                               "AND ACNAME IN ('Bank', 'Savings') ORDER BY ACNAME"))) {
             const QString column = QStringLiteral("TRDACC%1CREAA").arg(account[1].toInt(), 2, 10, QLatin1Char('0'));
             content << account[0].toString()
                     << value(QStringLiteral("SELECT COALESCE(%1, 0) FROM TRANSACTIONS WHERE TRID = :id").arg(column), key);
@@ -319,7 +319,8 @@ TEST_P(ForecastRowEdits, AreKeptUntilTheDefinitionsAmountsOrScheduleChange)
                     {{QStringLiteral("id"), edited}}),
               edit.value);
 
-    exec(QLatin1String(change.sql), {{QStringLiteral("def"), def}});
+    const QString sql = QLatin1String(change.sql);
+    exec(sql, sql.contains(QLatin1String(":def")) ? QVariantMap{{QStringLiteral("def"), def}} : QVariantMap{});
     const QVariantList definitionNow = contentOf(def);
     generate(today);
     generate(today);
