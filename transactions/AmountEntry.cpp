@@ -19,7 +19,7 @@ QString AmountEntry::roundingNotice(int roundingCode)
     default: how = QStringLiteral("to cents"); break;
     }
     const bool whole = roundingCode >= 1 && roundingCode <= 3;
-    return QStringLiteral("All amounts are automatically rounded %1: 123.45 is stored as %2.\n"
+    return QStringLiteral("All amounts are automatically rounded. Each amount is rounded %1: 123.45 is stored as %2.\n"
                           "To change this or to turn rounding off, choose \"Round Amounts:\" in program "
                           "preferences (Menu 'File' -> 'Options' -> 'Transactions' tab).")
         .arg(how, QString::number(Rounding::amount(123.45, roundingCode), 'f', whole ? 0 : 2));

@@ -362,9 +362,9 @@ TEST_P(OpeningBalanceRounding, SaysToWhatAmountsAreRoundedAndWhereThatIsChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, OpeningBalanceRounding,
-                         ::testing::Values(RoundingCase{"WholeNumbers", 1, -123.0, "rounded to whole numbers"},
-                                           RoundingCase{"Fives", 2, -125.0, "rounded to the nearest 5"},
-                                           RoundingCase{"Tens", 3, -120.0, "rounded to the nearest 10"}),
+                         ::testing::Values(RoundingCase{"WholeNumbers", 1, -123.0, "Each amount is rounded to whole numbers"},
+                                           RoundingCase{"Fives", 2, -125.0, "Each amount is rounded to the nearest 5"},
+                                           RoundingCase{"Tens", 3, -120.0, "Each amount is rounded to the nearest 10"}),
                          CaseName());
 
 TEST_F(AccountRecordsTest, GroupNamesMarkTheColumnTitlesStaleAndAreCutToTheColumn)

@@ -29,7 +29,10 @@ protected:
 
 TEST_F(Categories, GetCat1ReturnsTheClassCategoryAndCreatesItOnce)
 {
-    exec("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TICID = '6'"); // the starter set's savings
+    EXPECT_EQ(exec("EXECUTE PROCEDURE GETCAT1('6')"), (QVariantList{1006, 0})) << "a new database has it";
+    // an older database without it, and the user's own savings category deleted
+    exec("UPDATE TITLES SET TITYPE = 'X6' WHERE TITYPE = 'C1' AND TIID = 1006");
+    exec("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TICID = '6'");
     const QVariantList created = exec("EXECUTE PROCEDURE GETCAT1('6')");
     ASSERT_EQ(created.size(), 2);
     const int id = created[0].toInt();
@@ -48,7 +51,9 @@ TEST_F(Categories, GetCat1ReturnsTheClassCategoryAndCreatesItOnce)
 
 TEST_F(Categories, WhatGetCat1CreatesIsProtectedExactlyWhenItIsMarkedBuiltIn)
 {
-    exec("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TICID IN ('5', '6')");
+    // investments created anew below: the built-in one gone (an older database), the user's deleted
+    exec("UPDATE TITLES SET TITYPE = 'X5' WHERE TITYPE = 'C1' AND TIID = 1005");
+    exec("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TICID = '5'");
     for (const char* cls : {"5", "6"}) {
         const int id = exec("EXECUTE PROCEDURE GETCAT1(:c)", {{"c", QString::fromLatin1(cls)}}).value(0).toInt();
         EXPECT_EQ(rows("SELECT TISYS, TIORDER FROM TITLES WHERE TITYPE = 'C1' AND TIID = :id", {{"id", id}}),

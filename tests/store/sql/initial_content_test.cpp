@@ -36,7 +36,8 @@ TEST_F(InitialContent, BuiltInBudgetCategoriesHaveTheirClasses)
 {
     const auto categories = rows("SELECT TIID, TICID, TISYS FROM TITLES WHERE TITYPE = 'C1' AND TISYS = 1 ORDER BY TIID");
     const std::vector<QVariantList> want = {{950, "1", 1}, {951, "2", 1}, {980, "7", 1}, {981, "7", 1}, {982, "7", 1},
-                                            {990, "4", 1}, {995, "8", 1}, {996, "8", 1}, {997, "8", 1}, {1001, "9", 1}};
+                                            {990, "4", 1}, {995, "8", 1}, {996, "8", 1}, {997, "8", 1}, {1001, "9", 1},
+                                            {1005, "5", 1}, {1006, "6", 1}};
     EXPECT_EQ(categories, want);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TITLES WHERE TITYPE = 'C1' AND TIID IN (950, 951) AND TIORDER = 950"), 2);
 }
