@@ -33,13 +33,15 @@ void generate(const QString& target)
 
         DbStatement account(tr, QStringLiteral(
             "INSERT INTO ACCOUNTS (ACID, ACNAME, ACTYPE, ACBALANCE, ACBALANCEDATE, ACCURR, ACENABLED) "
-            "VALUES (GEN_ID(GEN_ACID, 1), :name, :kind, 0, :since, 'USD', 1)"));
+            "VALUES (GEN_ID(GEN_ACID, 1), :name, :kind, :opening, :since, 'USD', 1)"));
         const QDate first(2016, 1, 1);
         for (const char* kind : {"1", "2", "3"}) {
             for (int slot = 1; slot <= 30; ++slot) {
                 account.bind(QStringLiteral("name"), QStringLiteral("Account %1-%2").arg(QLatin1String(kind)).arg(slot));
                 account.bind(QStringLiteral("kind"), QString::fromLatin1(kind));
-                account.bind(QStringLiteral("since"), first);
+                // opening balances dated all over the ten years, so the passes cross them
+                account.bind(QStringLiteral("opening"), slot * 125.5);
+                account.bind(QStringLiteral("since"), first.addDays(slot * 113));
                 account.execute();
             }
         }

@@ -179,8 +179,8 @@ void AccountRecords::afterEdit(RecordSet&)
 
 void AccountRecords::fieldChanged(RecordSet& records, const QString& field)
 {
-    if (field == ACBALANCE)
-        AmountEntry::apply(records, field, module_.hooks());
+    if (field == ACBALANCE) // an overdrawn account or a card in credit opens below zero
+        AmountEntry::apply(records, field, module_.hooks(), AmountEntry::Sign::Kept);
 }
 
 void AccountRecords::beforePost(RecordSet& records)
@@ -214,6 +214,9 @@ void AccountRecords::afterPost(RecordSet& records)
     marks.NetWorthStale = true;
     const bool wasNew = state.newRow;
     const bool reread = wasNew || state.balanceChanged;
+    // An opening balance counts in every running balance from its date on: the database marked
+    // the rows from there, and the full recalculation brings them in step.
+    const bool openingMoved = state.balanceChanged || (wasNew && records.value(ACBALANCE).toDouble() != 0.0);
     state.newRow = state.balanceChanged = false;
     if (reread) {
         // The re-read keeps the cursor on the posted account (by ACID) and recomputes TRBAL.
@@ -222,6 +225,14 @@ void AccountRecords::afterPost(RecordSet& records)
     if (wasNew)
         emit accountsChanged();
     module_.hooks().status(StatusPanel, QString());
+    if (openingMoved) {
+        marks.ActualRecalcPending = true;
+        marks.ForecastRecalcPending = true;
+        marks.FullRecalcRequested = true;
+        marks.markAllStale();
+        if (marks.AutoRecalc)
+            module_.postingRules().recalculateBalancesNow();
+    }
 }
 
 void AccountRecords::afterCancel(RecordSet& records)

@@ -2,8 +2,11 @@
 
 QString SharedQueries::params()
 {
+    // One row per name: an option shared with the mobile client hides a PARAMS row of the same
+    // name, as SET_PARAM stores such a name there.
     return QStringLiteral(
-        "SELECT CAST(PANAME AS VARCHAR(60)) AS PNAME, CAST(PADATA AS VARCHAR(255)) AS PVALUE FROM PARAMS\n"
+        "SELECT CAST(P.PANAME AS VARCHAR(60)) AS PNAME, CAST(P.PADATA AS VARCHAR(255)) AS PVALUE FROM PARAMS P\n"
+        "WHERE NOT EXISTS (SELECT 1 FROM TITLES G WHERE G.TITYPE = 'GO' AND G.TIDSC60 = P.PANAME)\n"
         "UNION ALL\n"
         "SELECT TIDSC60, TIDSC30 FROM TITLES WHERE TITYPE = 'GO' AND TIDSC60 IS NOT NULL\n"
         "ORDER BY 1");

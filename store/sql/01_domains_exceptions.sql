@@ -22,6 +22,9 @@ CREATE EXCEPTION NODELETE_OTHER 'Budget "Other" cannot be deleted.';
 CREATE EXCEPTION NODELETE_CAUSE_CASHFLOW 'Transactions still use this budget category.';
 CREATE EXCEPTION CURRENCY_NOT_UNIQUE 'Currencies must be unique.';
 
+/* An account keeps its kind; its slot changes only through the account moves (which renumber the amount columns). */
+CREATE EXCEPTION ACCOUNT_SLOT_FIXED 'An account keeps its kind, and its order changes only by moving the account up or down.';
+
 /* Internal checks of the procedures (bad arguments); the text is replaced at the raise. */
 CREATE EXCEPTION TALLICOR_BAD_ARGUMENT 'Invalid argument.';
 

@@ -252,6 +252,8 @@ CREATE TABLE TRANSACTIONS (
   /* a forecast row's scheduled definition and occurrence date (kept when it is activated) */
   TRRECURID INTEGER,
   TRRECURDATE DATE,
+  /* a forecast row the user edited: it keeps its content until its definition's amounts or schedule change */
+  TREDITED D_FLAG,
   CONSTRAINT PK_TRANSACTIONS PRIMARY KEY (TRID),
   CONSTRAINT CK_TRANSACTIONS_TRST CHECK (TRST IN ('0', '1', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'P'))
 );

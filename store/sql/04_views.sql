@@ -2,16 +2,16 @@
   Tallicor database: views.
 
   Current balance of an account (TRBAL): its opening balance plus the net amount
-  (DEBAA - CREAA) of its slot over all actual transactions. A credit card's balance is
-  what is owed on it, so its opening balance grows with charges (CREAA) and shrinks
-  with payments (DEBAA): the net amount is subtracted. The sums are taken in one
-  pass over the transactions (the derived table is the outer side of the join, so it
-  is computed once, not once per account).
+  (DEBAA - CREAA) of its slot over all actual transactions, kept to cents. A credit
+  card's balance is what is owed on it, so its opening balance grows with charges
+  (CREAA) and shrinks with payments (DEBAA): the net amount is subtracted. The sums are
+  taken in one pass over the transactions (the derived table is the outer side of the
+  join, so it is computed once, not once per account).
 */
 
 CREATE VIEW V_BALANCE_BY_ACCOUNT (ACTYPE1, ACORDER, ACID, TRBAL) AS
   SELECT a.ACTYPE, a.ACORDERINGRID, a.ACID,
-    COALESCE(a.ACBALANCE, 0) + COALESCE(CASE a.ACTYPE
+    ROUND(COALESCE(a.ACBALANCE, 0) + COALESCE(CASE a.ACTYPE
       WHEN '1' THEN DECODE(a.ACORDERINGRID,
         1, s.D01, 2, s.D02, 3, s.D03, 4, s.D04, 5, s.D05, 6, s.D06,
         7, s.D07, 8, s.D08, 9, s.D09, 10, s.D10, 11, s.D11, 12, s.D12,
@@ -24,7 +24,7 @@ CREATE VIEW V_BALANCE_BY_ACCOUNT (ACTYPE1, ACORDER, ACID, TRBAL) AS
         13, s.C13, 14, s.C14, 15, s.C15, 16, s.C16, 17, s.C17, 18, s.C18,
         19, s.C19, 20, s.C20, 21, s.C21, 22, s.C22, 23, s.C23, 24, s.C24,
         25, s.C25, 26, s.C26, 27, s.C27, 28, s.C28, 29, s.C29, 30, s.C30)
-    END, 0)
+    END, 0), 2) + 0e0
   FROM (
     SELECT
       COALESCE(SUM(TRDACC01DEBAA), 0) - COALESCE(SUM(TRDACC01CREAA), 0) AS D01,
@@ -94,12 +94,12 @@ CREATE VIEW V_BALANCE_BY_ACCOUNT (ACTYPE1, ACORDER, ACID, TRBAL) AS
 
 CREATE VIEW V_BALANCE_BY_ACCOUNT_INV (ACTYPE1, ACORDER, ACID, TRBAL) AS
   SELECT a.ACTYPE, a.ACORDERINGRID, a.ACID,
-    COALESCE(a.ACBALANCE, 0) + COALESCE(DECODE(a.ACORDERINGRID,
+    ROUND(COALESCE(a.ACBALANCE, 0) + COALESCE(DECODE(a.ACORDERINGRID,
         1, s.I01, 2, s.I02, 3, s.I03, 4, s.I04, 5, s.I05, 6, s.I06,
         7, s.I07, 8, s.I08, 9, s.I09, 10, s.I10, 11, s.I11, 12, s.I12,
         13, s.I13, 14, s.I14, 15, s.I15, 16, s.I16, 17, s.I17, 18, s.I18,
         19, s.I19, 20, s.I20, 21, s.I21, 22, s.I22, 23, s.I23, 24, s.I24,
-        25, s.I25, 26, s.I26, 27, s.I27, 28, s.I28, 29, s.I29, 30, s.I30), 0)
+        25, s.I25, 26, s.I26, 27, s.I27, 28, s.I28, 29, s.I29, 30, s.I30), 0), 2) + 0e0
   FROM (
     SELECT
       COALESCE(SUM(TRIACC01DEBAA), 0) - COALESCE(SUM(TRIACC01CREAA), 0) AS I01,
@@ -136,6 +136,21 @@ CREATE VIEW V_BALANCE_BY_ACCOUNT_INV (ACTYPE1, ACORDER, ACID, TRBAL) AS
     WHERE TRST = '1') s
   LEFT JOIN ACCOUNTS a ON 1 = 1
   WHERE a.ACTYPE = '3';
+
+/*
+  The opening balances by the date they count from (an account without a date counts from
+  the start), summed per kind as the running balances take them: debit accounts and
+  investment accounts as they are, credit cards negated (their opening balance is the
+  amount owed). Accounts opening at 0 are left out.
+*/
+CREATE VIEW V_OPENING_BALANCES (OPDATE, OPDEB, OPCRE, OPINV) AS
+  SELECT COALESCE(ACBALANCEDATE, DATE '0001-01-01'),
+    ROUND(SUM(IIF(ACTYPE = '1', ACBALANCE, 0)), 2) + 0e0,
+    ROUND(SUM(IIF(ACTYPE = '2', -ACBALANCE, 0)), 2) + 0e0,
+    ROUND(SUM(IIF(ACTYPE = '3', ACBALANCE, 0)), 2) + 0e0
+  FROM ACCOUNTS
+  WHERE COALESCE(ACBALANCE, 0) <> 0
+  GROUP BY 1;
 
 /* actual transactions summed per type letter, calendar year, month and budget category */
 CREATE VIEW V_TRANSACTIONS_BY_FY_PN_CAT1 (TRTYPE, TRFY, TRPN, TRCAT1, TRAA, TRIAA, TRCOUNT) AS

@@ -11,8 +11,11 @@ SET TERM ^ ;
 
 /*
   The budget category of class CID for a new transaction of that type (types 5 and 6):
-  the class's first category in list order. When the class has none, its built-in
-  category is created (or brought back) and REFRESH is 1.
+  the class's first category in list order. When the class has none, one is created (or
+  brought back) and REFRESH is 1: for the savings and investments classes ("6", "5") it is
+  the class's built-in category (fixed number 1006 or 1005, list position 950, built in:
+  protected from deletion like the built-in "Other"); for any other class an ordinary
+  category "Other" that the user may rename or delete like any other.
 */
 CREATE PROCEDURE GETCAT1 (CID CHAR(1))
 RETURNS (ID INTEGER, REFRESH SMALLINT)
@@ -36,36 +39,39 @@ BEGIN
   IF (builtin_id IS NOT NULL) THEN
   BEGIN
     ID = builtin_id;
-    UPDATE TITLES SET TIDEL = 0, TICID = :CID, TISYNC = 1 WHERE TITYPE = 'C1' AND TIID = :builtin_id;
+    UPDATE TITLES SET TIDEL = 0, TICID = :CID, TISYS = 1, TIORDER = 950, TITRUNCATE = 1, TISYNC = 1
+    WHERE TITYPE = 'C1' AND TIID = :builtin_id;
     IF (ROW_COUNT = 0) THEN
       INSERT INTO TITLES (TIID, TITYPE, TICID, TIORDER, TIDSC30, TISYS, TITRUNCATE, TISYNC)
       VALUES (:builtin_id, 'C1', :CID, 950, :builtin_name, 1, 1, 1);
   END
   ELSE
+    /* numbered from the high-water mark like a category the user adds */
     INSERT INTO TITLES (TITYPE, TICID, TIORDER, TIDSC30, TISYS, TITRUNCATE, TISYNC)
-    VALUES ('C1', :CID, 950, :builtin_name, 0, 1, 1)
+    VALUES ('C1', :CID, NULL, :builtin_name, 0, 1, 1)
     RETURNING TIID INTO ID;
 END^
 
 /*
   Removes deleted categories that nothing refers to any more: no transaction of any kind,
-  no budget and no learned rule. Built-in rows stay, and so do deletions not yet passed
-  to the mobile client.
+  no budget and no learned rule. Built-in rows stay. Whether the mobile client has seen the
+  deletion does not matter: its number is never handed out again (TITLE_NUMBERS), so a late
+  reference from it cannot land on another category.
 */
 CREATE PROCEDURE TRUNCATECATEGORIES
 AS
 BEGIN
   DELETE FROM TITLES t
-  WHERE t.TITYPE = 'C1' AND t.TIDEL = 1 AND COALESCE(t.TISYS, 0) < 1 AND COALESCE(t.TISYNC, 0) = 0
+  WHERE t.TITYPE = 'C1' AND t.TIDEL = 1 AND COALESCE(t.TISYS, 0) < 1
     AND NOT EXISTS (SELECT 1 FROM TRANSACTIONS x WHERE x.TRCAT1 = t.TIID)
     AND NOT EXISTS (SELECT 1 FROM BUDGET b WHERE b.BSCAT1 = t.TIID)
     AND NOT EXISTS (SELECT 1 FROM STATEMENT_SMART s WHERE s.SSCAT1 = t.TIID);
   DELETE FROM TITLES t
-  WHERE t.TITYPE = 'C2' AND t.TIDEL = 1 AND COALESCE(t.TISYS, 0) < 1 AND COALESCE(t.TISYNC, 0) = 0
+  WHERE t.TITYPE = 'C2' AND t.TIDEL = 1 AND COALESCE(t.TISYS, 0) < 1
     AND NOT EXISTS (SELECT 1 FROM TRANSACTIONS x WHERE x.TRCAT2 = t.TIID)
     AND NOT EXISTS (SELECT 1 FROM STATEMENT_SMART s WHERE s.SSCAT2 = t.TIID);
   DELETE FROM TITLES t
-  WHERE t.TITYPE = 'C3' AND t.TIDEL = 1 AND COALESCE(t.TISYS, 0) < 1 AND COALESCE(t.TISYNC, 0) = 0
+  WHERE t.TITYPE = 'C3' AND t.TIDEL = 1 AND COALESCE(t.TISYS, 0) < 1
     AND NOT EXISTS (SELECT 1 FROM TRANSACTIONS x WHERE x.TRCAT3 = t.TIID)
     AND NOT EXISTS (SELECT 1 FROM STATEMENT_SMART s WHERE s.SSCAT3 = t.TIID);
 END^

@@ -4,7 +4,10 @@
   An account's slot (ACCOUNTS.ACORDERINGRID) is also the number of its pair of amount
   columns in every TRANSACTIONS row (actual, forecast and scheduled). Every move below
   changes the accounts' slots and the amount columns of all rows in the caller's database
-  transaction, so no amount ever changes account, and the slots of a kind stay 1..n.
+  transaction, so no amount ever changes account, and the slots of a kind stay 1..n. The
+  moves run with the context variable TALLICOR_SLOTS set: only then does the database let a
+  slot change, and the moved amounts are not taken for an edit of a scheduled transaction
+  or a forecast row (see the triggers).
 */
 
 SET TERM ^ ;
@@ -46,6 +49,7 @@ CREATE PROCEDURE UPDOWN_ACCOUNT (PID INTEGER, PTYPE CHAR(1), PUPDOWN SMALLINT)
 RETURNS (PNEWID INTEGER)
 AS
   DECLARE VARIABLE target INTEGER;
+  DECLARE VARIABLE slots VARCHAR(255);
 BEGIN
   PNEWID = 0;
   IF (PID IS NULL OR PTYPE IS NULL OR PUPDOWN IS NULL) THEN EXIT;
@@ -53,10 +57,18 @@ BEGIN
   IF (target < 1 OR target > 30) THEN EXIT;
   IF (NOT EXISTS (SELECT 1 FROM ACCOUNTS WHERE ACTYPE = :PTYPE AND ACORDERINGRID = :PID)) THEN EXIT;
   IF (NOT EXISTS (SELECT 1 FROM ACCOUNTS WHERE ACTYPE = :PTYPE AND ACORDERINGRID = :target)) THEN EXIT;
+  slots = RDB$GET_CONTEXT('USER_TRANSACTION', 'TALLICOR_SLOTS');
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_SLOTS', '1');
   EXECUTE PROCEDURE ACCOUNT_COLUMNS_SWAP(PTYPE, PID, target);
   UPDATE ACCOUNTS SET ACORDERINGRID = IIF(ACORDERINGRID = :PID, :target, :PID)
   WHERE ACTYPE = :PTYPE AND ACORDERINGRID IN (:PID, :target);
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_SLOTS', slots);
   PNEWID = target;
+  WHEN ANY DO
+  BEGIN
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_SLOTS', slots);
+    EXCEPTION;
+  END
 END^
 
 /*
@@ -68,6 +80,7 @@ CREATE PROCEDURE CHANGEGRIDORDER (PTYPE CHAR(1), PORDER_FROM INTEGER, PORDER_TO 
 AS
   DECLARE VARIABLE last_slot INTEGER;
   DECLARE VARIABLE target INTEGER;
+  DECLARE VARIABLE slots VARCHAR(255);
 BEGIN
   IF (PTYPE IS NULL OR PORDER_FROM IS NULL OR PORDER_TO IS NULL) THEN EXIT;
   SELECT COALESCE(MAX(ACORDERINGRID), 0) FROM ACCOUNTS WHERE ACTYPE = :PTYPE INTO last_slot;
@@ -76,6 +89,8 @@ BEGIN
   IF (target < 1) THEN target = 1;
   IF (target = PORDER_FROM) THEN EXIT;
   IF (NOT EXISTS (SELECT 1 FROM ACCOUNTS WHERE ACTYPE = :PTYPE AND ACORDERINGRID = :PORDER_FROM)) THEN EXIT;
+  slots = RDB$GET_CONTEXT('USER_TRANSACTION', 'TALLICOR_SLOTS');
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_SLOTS', '1');
   EXECUTE PROCEDURE ACCOUNT_COLUMNS_ROTATE(PTYPE, PORDER_FROM, target);
   UPDATE ACCOUNTS SET ACORDERINGRID = CASE
       WHEN ACORDERINGRID = :PORDER_FROM THEN :target
@@ -83,12 +98,19 @@ BEGIN
       ELSE ACORDERINGRID + 1 END
   WHERE ACTYPE = :PTYPE
     AND ACORDERINGRID BETWEEN MINVALUE(:PORDER_FROM, :target) AND MAXVALUE(:PORDER_FROM, :target);
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_SLOTS', slots);
+  WHEN ANY DO
+  BEGIN
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_SLOTS', slots);
+    EXCEPTION;
+  END
 END^
 
 /*
   Current balance of the account in slot PORDER of kind PTYPE: its opening balance plus
-  the net amount (DEBAA - CREAA) of its slot over all actual transactions; for a credit
-  card, the amount owed (the net amount is subtracted, as in V_BALANCE_BY_ACCOUNT).
+  the net amount (DEBAA - CREAA) of its slot over all actual transactions, kept to cents;
+  for a credit card, the amount owed (the net amount is subtracted, as in
+  V_BALANCE_BY_ACCOUNT).
 */
 CREATE PROCEDURE SP_BALANCE_BY_ACCOUNT (PTYPE CHAR(1), PORDER INTEGER)
 RETURNS (TRBAL DOUBLE PRECISION)
@@ -106,7 +128,7 @@ BEGIN
       INTO net;
     IF (PTYPE = '2') THEN
       net = -net;
-    TRBAL = COALESCE(TRBAL, 0) + COALESCE(net, 0);
+    TRBAL = ROUND(COALESCE(TRBAL, 0) + COALESCE(net, 0), 2) + 0e0;
   END
   SUSPEND;
 END^

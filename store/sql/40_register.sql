@@ -5,11 +5,13 @@
 SET TERM ^ ;
 
 /*
-  Balance of one account right after a transaction row: the account's opening balance plus
+  Balance of one account right after a transaction row, as the running balances count it:
   the net amount (DEBAA - CREAA) of its slot over every row up to and including the row at
-  (PDATE, PORDER) in register order. Actual rows (PST '1') count the actual rows up to the
-  position; forecast rows (PST '0') count every actual row and the forecast rows up to the
-  position, as the running balances do. PACCORDER names the account: debit slots 1 .. 30,
+  (PDATE, PORDER) in register order, plus its opening balance once the opening date is
+  reached, kept to cents. Actual rows (PST '1') count the actual rows up to the position and
+  an opening balance dated up to PDATE; forecast rows (PST '0') count every actual row and
+  the forecast rows up to the position, and an opening balance dated up to the later of
+  PDATE and the last actual row's date. An opening balance without a date always counts. PACCORDER names the account: debit slots 1 .. 30,
   credit-card slots 31 .. 60, investment slots 65 .. 94. Any other ordinal or kind gives 0.
 */
 CREATE OR ALTER PROCEDURE GETBALANCEBYDOCBYACCOUNT (PDATE DATE, PORDER INTEGER, PST CHAR(1), PACCORDER INTEGER)
@@ -19,6 +21,7 @@ AS
   DECLARE VARIABLE slot INTEGER;
   DECLARE VARIABLE net DOUBLE PRECISION;
   DECLARE VARIABLE amount VARCHAR(200);
+  DECLARE VARIABLE reached DATE;
 BEGIN
   BALANCE = 0;
   IF (PDATE IS NULL OR PST IS NULL OR PACCORDER IS NULL OR PST NOT IN ('0', '1')) THEN
@@ -47,7 +50,11 @@ BEGIN
     EXIT;
   END
 
-  SELECT FIRST 1 COALESCE(ACBALANCE, 0) FROM ACCOUNTS WHERE ACTYPE = :kind AND ACORDERINGRID = :slot
+  reached = PDATE;
+  IF (PST = '0') THEN
+    SELECT MAXVALUE(:PDATE, COALESCE(MAX(TRDATE), :PDATE)) FROM TRANSACTIONS WHERE TRST = '1' INTO reached;
+  SELECT FIRST 1 IIF(COALESCE(ACBALANCEDATE, DATE '0001-01-01') <= :reached, COALESCE(ACBALANCE, 0), 0)
+  FROM ACCOUNTS WHERE ACTYPE = :kind AND ACORDERINGRID = :slot
   INTO BALANCE;
   BALANCE = COALESCE(BALANCE, 0);
 
@@ -67,7 +74,7 @@ BEGIN
   /* a credit card's balance is the amount owed on it */
   IF (kind = '2') THEN
     net = -net;
-  BALANCE = BALANCE + COALESCE(net, 0);
+  BALANCE = ROUND(BALANCE + COALESCE(net, 0), 2) + 0e0;
   SUSPEND;
 END^
 

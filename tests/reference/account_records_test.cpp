@@ -259,32 +259,113 @@ TEST_F(AccountRecordsTest, DeletingAnAccountKeepsTheOtherSideOfATransferAndRecal
     expectBalancesAreRunningSums();
 }
 
-TEST_F(AccountRecordsTest, OpeningBalanceFollowsTheAmountRuleAndTheBalanceIsReadAgain)
+TEST_F(AccountRecordsTest, OpeningBalanceKeepsItsSignAndEveryBalanceFollowsIt)
 {
+    Settings::instance().roundAmounts = 0;
+    ProcessState::instance().AutoRecalc = true;
     addAccount("1", "Cash");
     addAccount("1", "Idle");
     addTransaction("1", QDate(2024, 1, 1), 1, {{"TRDACC01DEBAA", 40.0}});
     addTransaction("1", QDate(2024, 1, 2), 2, {{"TRDACC01CREAA", 15.5}});
     addTransaction("0", QDate(2024, 2, 1), 2, {{"TRDACC01CREAA", 1000.0}}); // forecasts do not count
+    recalculateAll();
     debit()->open();
     EXPECT_EQ(module->accounts().nonZeroBalanceFlags(AccountKind::Debit)[0], true);
     EXPECT_EQ(module->accounts().hasNonZeroBalance(AccountKind::Debit, 1), false);
 
+    // an overdrawn account opens below zero
     debit()->first();
     debit()->edit();
     debit()->setValue("ACBALANCE", -250.0);
-    EXPECT_EQ(debit()->value("ACBALANCE").toDouble(), 250.0);
+    EXPECT_EQ(debit()->value("ACBALANCE").toDouble(), -250.0);
     debit()->post();
 
-    EXPECT_EQ(scalar("SELECT ACBALANCE FROM ACCOUNTS WHERE ACNAME = 'Cash'").toDouble(), 250.0);
-    EXPECT_EQ(debit()->value("TRBAL").toDouble(), 274.5);
-    EXPECT_EQ(module->accounts().balanceOf(AccountKind::Debit, 1), 274.5);
+    EXPECT_EQ(scalar("SELECT ACBALANCE FROM ACCOUNTS WHERE ACNAME = 'Cash'").toDouble(), -250.0);
+    EXPECT_EQ(debit()->value("TRBAL").toDouble(), -225.5);
+    EXPECT_EQ(module->accounts().balanceOf(AccountKind::Debit, 1), -225.5);
     EXPECT_EQ(module->accounts().balanceOf(AccountKind::Debit, 2), 0.0);
     EXPECT_TRUE(ProcessState::instance().NetWorthStale);
     EXPECT_TRUE(ProcessState::instance().StatementStale);
     EXPECT_FALSE(ProcessState::instance().EditInProgress);
     EXPECT_EQ(statusTexts[3], QString()); // "Recalculating Formulas" was shown during the post only
+    // the register's running balances took the opening balance at once
+    expectBalancesAreRunningSums();
+    EXPECT_EQ(scalar("SELECT TRBALDEB FROM TRANSACTIONS WHERE TRST = '1' AND TRDATE = '2024-01-02'").toDouble(), -225.5);
+
+    // the opening date moves it within the register: from 2 January on
+    debit()->edit();
+    debit()->setValue("ACBALANCEDATE", QDate(2024, 1, 2));
+    debit()->post();
+    expectBalancesAreRunningSums();
+    EXPECT_EQ(scalar("SELECT TRBALDEB FROM TRANSACTIONS WHERE TRST = '1' AND TRDATE = '2024-01-01'").toDouble(), 40.0);
+    EXPECT_EQ(scalar("SELECT TRBALDEB FROM TRANSACTIONS WHERE TRST = '1' AND TRDATE = '2024-01-02'").toDouble(), -225.5);
+    EXPECT_FALSE(ProcessState::instance().ActualRecalcPending);
 }
+
+TEST_F(AccountRecordsTest, AnAccountWhoseMoneyAddsUpToNothingHasABalanceOfZero)
+{
+    addAccount("1", "Cash");
+    addAccount("2", "Card", 0.3);
+    addTransaction("1", QDate(2024, 1, 1), 1, {{"TRDACC01DEBAA", 0.1}, {"TRCACC01DEBAA", 0.1}});
+    addTransaction("1", QDate(2024, 1, 2), 1, {{"TRDACC01DEBAA", 0.2}, {"TRCACC01DEBAA", 0.2}});
+    addTransaction("1", QDate(2024, 1, 3), 2, {{"TRDACC01CREAA", 0.3}});
+    for (Dataset* list : {debit(), module->qAccountsCredit()}) {
+        list->open();
+        list->first();
+        EXPECT_EQ(list->value("TRBAL").toDouble(), 0.0) << list->name().toStdString();
+    }
+    EXPECT_FALSE(module->accounts().hasNonZeroBalance(AccountKind::Debit, 0)) << "no drill-down into nothing";
+    EXPECT_FALSE(module->accounts().hasNonZeroBalance(AccountKind::Credit, 0));
+    EXPECT_EQ(module->accounts().balanceOf(AccountKind::Debit, 1), 0.0);
+    EXPECT_EQ(module->accounts().balanceOf(AccountKind::Credit, 1), 0.0);
+}
+
+namespace {
+
+struct RoundingCase : NamedCase
+{
+    int code;
+    double stored;  // -123.45 typed as an opening balance
+    const char* how;
+};
+
+class OpeningBalanceRounding : public AccountRecordsTest, public ::testing::WithParamInterface<RoundingCase>
+{
+};
+
+} // namespace
+
+TEST_P(OpeningBalanceRounding, SaysToWhatAmountsAreRoundedAndWhereThatIsChanged)
+{
+    const RoundingCase& c = GetParam();
+    Settings::instance().roundAmounts = c.code;
+    Settings::instance().firstRounding = true;
+    addAccount("1", "Cash");
+    debit()->open();
+    debit()->first();
+    debit()->edit();
+    debit()->setValue("ACBALANCE", -123.45);
+    EXPECT_EQ(debit()->value("ACBALANCE").toDouble(), c.stored);
+    debit()->post();
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations.front().contains(QLatin1String(c.how))) << informations.front().toStdString();
+    EXPECT_TRUE(informations.front().contains(QStringLiteral("123.45 is stored as %1").arg(-c.stored)))
+        << informations.front().toStdString();
+    EXPECT_TRUE(informations.front().contains(QLatin1String("\"Round Amounts:\"")));
+    EXPECT_TRUE(informations.front().contains(QLatin1String("'File' -> 'Options' -> 'Transactions' tab")));
+    EXPECT_FALSE(Settings::instance().firstRounding);
+    // once only
+    debit()->edit();
+    debit()->setValue("ACBALANCE", 7.0);
+    debit()->post();
+    EXPECT_EQ(informations.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, OpeningBalanceRounding,
+                         ::testing::Values(RoundingCase{"WholeNumbers", 1, -123.0, "Each amount is rounded to whole numbers"},
+                                           RoundingCase{"Fives", 2, -125.0, "Each amount is rounded to the nearest 5"},
+                                           RoundingCase{"Tens", 3, -120.0, "Each amount is rounded to the nearest 10"}),
+                         CaseName());
 
 TEST_F(AccountRecordsTest, GroupNamesMarkTheColumnTitlesStaleAndAreCutToTheColumn)
 {

@@ -104,6 +104,10 @@ private:
 
 void addReferenceData(DbTransaction& transaction)
 {
+    // The sample household brings its own categories, places and purposes in place of the
+    // starter set of a new database (nothing refers to those yet).
+    DbStatement(transaction, QStringLiteral("DELETE FROM TITLES WHERE TITYPE IN ('C1', 'C2', 'C3') AND TISYS = 0"))
+        .execute();
     DbStatement account(transaction, QStringLiteral(
         "INSERT INTO ACCOUNTS (ACID, ACNAME, ACTYPE, ACBALANCE, ACBALANCEDATE, ACCURR, ACENABLED) "
         "VALUES (GEN_ID(GEN_ACID, 1), :name, :kind, 0, :since, "

@@ -1,6 +1,7 @@
 #include "transactions/register/RegisterTotals.h"
 
 #include "reference/AccountKind.h"
+#include "shell/Rounding.h"
 #include "store/DataModule.h"
 #include "store/db/DbStatement.h"
 #include "store/db/DbTransaction.h"
@@ -15,6 +16,12 @@ namespace {
 // Below this a net amount is nothing (what is left of adding decimal fractions).
 constexpr double Nothing = 0.0005;
 
+// Money is kept to cents: a sum of decimal fractions is not exactly zero in binary (+ 0.0 turns -0 into 0).
+double cents(double x)
+{
+    return Rounding::toFractionOf(x, 100) + 0.0;
+}
+
 QString statement(bool withForecast)
 {
     QStringList sums;
@@ -24,6 +31,11 @@ QString statement(bool withForecast)
          << QStringLiteral("COALESCE(SUM(TRIACCAA), 0)")
          << QStringLiteral("-COALESCE(SUM(IIF(TRTYPE = 'R', COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0), 0)), 0)")
          << QStringLiteral("-COALESCE(SUM(IIF(TRTYPE = 'S', COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0), 0)), 0)");
+    // The balances start from the opening balances (a card's is what is owed: negated), as the
+    // running balances and the accounts section count them.
+    sums << QStringLiteral("(SELECT COALESCE(SUM(OPDEB), 0) FROM V_OPENING_BALANCES)")
+         << QStringLiteral("(SELECT COALESCE(SUM(OPCRE), 0) FROM V_OPENING_BALANCES)")
+         << QStringLiteral("(SELECT COALESCE(SUM(OPINV), 0) FROM V_OPENING_BALANCES)");
     return QStringLiteral("SELECT %1\nFROM TRANSACTIONS\nWHERE %2")
         .arg(sums.join(QStringLiteral(",\n  ")),
              withForecast ? QStringLiteral("TRST IN ('0', '1')") : QStringLiteral("TRST = '1'"));
@@ -42,11 +54,14 @@ GrandTotals read(Tdm& module, bool withForecast)
     int i = 0;
     for (; i < columns.size(); ++i)
         totals.amounts.insert(columns[i], cursor->value(i).toDouble());
-    totals.debit = cursor->value(i++).toDouble();
-    totals.credit = cursor->value(i++).toDouble();
-    totals.investment = cursor->value(i++).toDouble();
-    totals.reimbursements = cursor->value(i++).toDouble();
-    totals.special = cursor->value(i).toDouble();
+    const double debitNet = cursor->value(i++).toDouble();
+    const double creditNet = cursor->value(i++).toDouble();
+    const double investmentNet = cursor->value(i++).toDouble();
+    totals.reimbursements = cents(cursor->value(i++).toDouble());
+    totals.special = cents(cursor->value(i++).toDouble());
+    totals.debit = cents(debitNet + cursor->value(i++).toDouble());
+    totals.credit = cents(creditNet + cursor->value(i++).toDouble());
+    totals.investment = cents(investmentNet + cursor->value(i).toDouble());
     return totals;
 }
 
@@ -68,17 +83,17 @@ QHash<QString, double> footerValues(const GrandTotals& totals)
     const double reim = totals.reimbursements, special = totals.special;
     footers.insert(QStringLiteral("TRBALDEB"), d);
     footers.insert(QStringLiteral("TRBALCRE"), c);
-    footers.insert(QStringLiteral("TRBALANCE"), d + c);
+    footers.insert(QStringLiteral("TRBALANCE"), cents(d + c));
     footers.insert(QStringLiteral("TRBALREIM"), reim);
     footers.insert(QStringLiteral("TRBALSPEC"), special);
-    footers.insert(QStringLiteral("TRBALPROJREIM"), d + c + reim);
-    footers.insert(QStringLiteral("TRBALPROJSPEC"), d + c + special);
-    footers.insert(QStringLiteral("TRBALPROJ"), d + c + reim + special);
+    footers.insert(QStringLiteral("TRBALPROJREIM"), cents(d + c + reim));
+    footers.insert(QStringLiteral("TRBALPROJSPEC"), cents(d + c + special));
+    footers.insert(QStringLiteral("TRBALPROJ"), cents(d + c + reim + special));
     footers.insert(QStringLiteral("TRBALINV"), i);
-    footers.insert(QStringLiteral("TRBALTOTAL"), d + c + i);
-    footers.insert(QStringLiteral("TRBALPROJREIMINV"), d + c + reim + i);
-    footers.insert(QStringLiteral("TRBALPROJSPECINV"), d + c + special + i);
-    footers.insert(QStringLiteral("TRBALPROJINV"), d + c + reim + special + i);
+    footers.insert(QStringLiteral("TRBALTOTAL"), cents(d + c + i));
+    footers.insert(QStringLiteral("TRBALPROJREIMINV"), cents(d + c + reim + i));
+    footers.insert(QStringLiteral("TRBALPROJSPECINV"), cents(d + c + special + i));
+    footers.insert(QStringLiteral("TRBALPROJINV"), cents(d + c + reim + special + i));
     return footers;
 }
 

@@ -6,13 +6,14 @@ class Tdm;
 
 // The grand totals under the register (qTransGrandTotals: every actual row, no date window) and
 // under the forecast (qFutureTransGrandTotals: actual and forecast rows together, the projected
-// position), one aggregate query each.
+// position), one aggregate query each. The balance totals start from the accounts' opening
+// balances and are kept to cents.
 struct GrandTotals
 {
     QHash<QString, double> amounts; // every amount column's sum
-    double debit = 0;               // TRDAA: net of the debit accounts
-    double credit = 0;              // TRCAA
-    double investment = 0;          // TRIAA
+    double debit = 0;               // TRDAA: the debit accounts' opening balances plus their net
+    double credit = 0;              // TRCAA: the same for the cards (an opening balance is owed: negated)
+    double investment = 0;          // TRIAA: the same for the investment accounts
     double reimbursements = 0;      // REIM: minus the net of rows of type letter "R"
     double special = 0;             // SPEC: the same for "S"
 };

@@ -36,10 +36,40 @@ TEST_F(AccountRules, EachKindHoldsThirtyAccountsAndRefusesTheThirtyFirst)
         EXPECT_TRUE(error.text().contains("ACCOUNT_NUMBER_LIMIT"));
         EXPECT_EQ(count("SELECT COUNT(*) FROM ACCOUNTS WHERE ACTYPE = :k", {{"k", kind}}), 30);
     }
-    // moving an account into a full kind is refused as well
-    exec("DELETE FROM ACCOUNTS WHERE ACTYPE = '3' AND ACORDERINGRID = 30");
-    const int acid = value("SELECT ACID FROM ACCOUNTS WHERE ACTYPE = '3' AND ACORDERINGRID = 1").toInt();
-    EXPECT_TRUE(errorOf("UPDATE ACCOUNTS SET ACTYPE = '1' WHERE ACID = :id", {{"id", acid}}).text().contains("ACCOUNT_NUMBER_LIMIT"));
+}
+
+TEST_F(AccountRules, KindAndSlotChangeOnlyThroughTheAccountMoves)
+{
+    const int a = addAccount("1", "A");
+    const int b = addAccount("1", "B");
+    addAccount("2", "Card");
+    const int id = insertTransaction("1", 2, QDate(2024, 1, 1), std::nullopt, {{"TRDACC01CREAA", 7.0}});
+    // a direct write would leave the amounts in the columns of the old slot or kind
+    for (const char* sql : {"UPDATE ACCOUNTS SET ACORDERINGRID = 2 WHERE ACID = :id",
+                            "UPDATE ACCOUNTS SET ACTYPE = '2' WHERE ACID = :id",
+                            "UPDATE ACCOUNTS SET ACTYPE = '3', ACORDERINGRID = 1 WHERE ACID = :id"}) {
+        const DbError error = errorOf(sql, {{"id", a}});
+        EXPECT_TRUE(error.text().contains("ACCOUNT_SLOT_FIXED")) << sql << ": " << error.text().toStdString();
+    }
+    EXPECT_EQ(slotOf(a), 1);
+    EXPECT_EQ(value("SELECT ACTYPE FROM ACCOUNTS WHERE ACID = :id", {{"id", a}}).toString(), "1");
+    // the moves themselves still renumber, with the amounts
+    EXPECT_EQ(exec("EXECUTE PROCEDURE UPDOWN_ACCOUNT(1, '1', 0)").value(0).toInt(), 2);
+    EXPECT_EQ(slotOf(a), 2);
+    EXPECT_DOUBLE_EQ(amount(id, "TRDACC02CREAA"), 7.0);
+    exec("EXECUTE PROCEDURE CHANGEGRIDORDER('1', 2, 1)");
+    EXPECT_EQ(slotOf(a), 1);
+    EXPECT_EQ(slotOf(b), 2);
+    EXPECT_EQ(slotOf(addAccount("1", "Before A", 1)), 1);
+    EXPECT_EQ(slotOf(a), 2);
+    exec("DELETE FROM ACCOUNTS WHERE ACNAME = 'Before A'");
+    EXPECT_EQ(slotOf(a), 1);
+    EXPECT_DOUBLE_EQ(amount(id, "TRDACC01CREAA"), 7.0);
+    // and other columns are written as before
+    exec("UPDATE ACCOUNTS SET ACNAME = 'Renamed', ACBALANCE = -250 WHERE ACID = :id", {{"id", a}});
+    EXPECT_DOUBLE_EQ(value("SELECT ACBALANCE FROM ACCOUNTS WHERE ACID = :id", {{"id", a}}).toDouble(), -250.0);
+    EXPECT_TRUE(value("SELECT RDB$GET_CONTEXT('USER_TRANSACTION', 'TALLICOR_SLOTS') FROM RDB$DATABASE").isNull())
+        << "the moves leave no context behind";
 }
 
 TEST_F(AccountRules, NewAccountTakesTheDefaultCurrencyAndTheNextSlot)

@@ -29,6 +29,10 @@ protected:
 
 TEST_F(Categories, GetCat1ReturnsTheClassCategoryAndCreatesItOnce)
 {
+    EXPECT_EQ(exec("EXECUTE PROCEDURE GETCAT1('6')"), (QVariantList{1006, 0})) << "a new database has it";
+    // an older database without it, and the user's own savings category deleted
+    exec("UPDATE TITLES SET TITYPE = 'X6' WHERE TITYPE = 'C1' AND TIID = 1006");
+    exec("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TICID = '6'");
     const QVariantList created = exec("EXECUTE PROCEDURE GETCAT1('6')");
     ASSERT_EQ(created.size(), 2);
     const int id = created[0].toInt();
@@ -43,6 +47,31 @@ TEST_F(Categories, GetCat1ReturnsTheClassCategoryAndCreatesItOnce)
     exec("UPDATE TITLES SET TIORDER = 0 WHERE TITYPE = 'C1' AND TIID = 41");
     EXPECT_EQ(exec("EXECUTE PROCEDURE GETCAT1('5')"), (QVariantList{41, 0}));
     EXPECT_FALSE(errorOf("EXECUTE PROCEDURE GETCAT1(NULL)").text().isEmpty());
+}
+
+TEST_F(Categories, WhatGetCat1CreatesIsProtectedExactlyWhenItIsMarkedBuiltIn)
+{
+    // investments created anew below: the built-in one gone (an older database), the user's deleted
+    exec("UPDATE TITLES SET TITYPE = 'X5' WHERE TITYPE = 'C1' AND TIID = 1005");
+    exec("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TICID = '5'");
+    for (const char* cls : {"5", "6"}) {
+        const int id = exec("EXECUTE PROCEDURE GETCAT1(:c)", {{"c", QString::fromLatin1(cls)}}).value(0).toInt();
+        EXPECT_EQ(rows("SELECT TISYS, TIORDER FROM TITLES WHERE TITYPE = 'C1' AND TIID = :id", {{"id", id}}),
+                  (std::vector<QVariantList>{{1, 950}}))
+            << "class " << cls;
+        EXPECT_TRUE(errorOf("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TIID = :id", {{"id", id}})
+                        .text()
+                        .contains("NODELETE_OTHER"))
+            << "class " << cls;
+    }
+    // a class without a built-in category gets an ordinary one, numbered after the others
+    const int highest = count("SELECT MAX(TIID) FROM TITLES WHERE TITYPE = 'C1' AND TISYS = 0");
+    const int other = exec("EXECUTE PROCEDURE GETCAT1('3')").value(0).toInt();
+    EXPECT_GT(other, highest);
+    EXPECT_EQ(rows("SELECT TISYS, TIORDER, TIDSC30 FROM TITLES WHERE TITYPE = 'C1' AND TIID = :id", {{"id", other}}),
+              (std::vector<QVariantList>{{0, QVariant(), "Other"}}));
+    exec("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TIID = :id", {{"id", other}});
+    EXPECT_EQ(deleted("C1", other), 1);
 }
 
 TEST_F(Categories, DeletingABudgetCategoryIsRefusedForOtherAndForCategoriesInUse)
@@ -77,6 +106,7 @@ TEST_F(Categories, TruncateRemovesOnlyDeletedRowsThatNothingUses)
     addCategory("C3", 20, "X", "Unused purpose", 1);
     addCategory("C3", 21, "X", "Unsent deletion", 1);
     exec("UPDATE TITLES SET TISYNC = 1 WHERE TITYPE = 'C3' AND TIID = 21");
+    addCategory("C3", 600, "X", "Highest number", 1);
     exec("INSERT INTO BUDGET (BSTYPE, BSFY, BSPN, BSCAT1, BSAA) VALUES ('E', 2024, 1, 21, 10)");
     exec("INSERT INTO STATEMENT_SMART (SSSOURCE, SSCAT1) VALUES ('SHOP', 22)");
     exec("INSERT INTO TRANSACTIONS (TRST, TRTYPEID, TRDATE, TRCAT2) VALUES ('0', 2, '2024-01-01', 20)");
@@ -90,7 +120,10 @@ TEST_F(Categories, TruncateRemovesOnlyDeletedRowsThatNothingUses)
     EXPECT_TRUE(exists("C1", 995));
     EXPECT_TRUE(exists("C2", 20));
     EXPECT_FALSE(exists("C3", 20));
-    EXPECT_TRUE(exists("C3", 21));
+    EXPECT_FALSE(exists("C3", 21)) << "a deletion not yet sent to the mobile client is purged too";
+    // a purged number is never handed out again
+    EXPECT_FALSE(exists("C3", 600));
+    EXPECT_EQ(exec("INSERT INTO TITLES (TITYPE, TICID, TIDSC30) VALUES ('C3', 'X', 'Fresh') RETURNING TIID").value(0).toInt(), 601);
 }
 
 TEST_F(Categories, DedupMovesEveryReferenceBeforeMergingDuplicates)
@@ -140,7 +173,6 @@ TEST_F(Categories, DedupMovesEveryReferenceBeforeMergingDuplicates)
     EXPECT_EQ(rows("SELECT SSCAT1, SSCAT2 FROM STATEMENT_SMART"), (std::vector<QVariantList>{{10, 30}}));
 
     // the merged rows can now be cleaned up: nothing refers to them
-    exec("UPDATE TITLES SET TISYNC = 0 WHERE TIDEL = 1");
     exec("EXECUTE PROCEDURE TRUNCATECATEGORIES");
     EXPECT_FALSE(exists("C1", 11));
     EXPECT_FALSE(exists("C2", 31));

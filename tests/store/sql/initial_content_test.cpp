@@ -34,11 +34,54 @@ TEST_F(InitialContent, CodeListsAreComplete)
 
 TEST_F(InitialContent, BuiltInBudgetCategoriesHaveTheirClasses)
 {
-    const auto categories = rows("SELECT TIID, TICID, TISYS FROM TITLES WHERE TITYPE = 'C1' ORDER BY TIID");
+    const auto categories = rows("SELECT TIID, TICID, TISYS FROM TITLES WHERE TITYPE = 'C1' AND TISYS = 1 ORDER BY TIID");
     const std::vector<QVariantList> want = {{950, "1", 1}, {951, "2", 1}, {980, "7", 1}, {981, "7", 1}, {982, "7", 1},
-                                            {990, "4", 1}, {995, "8", 1}, {996, "8", 1}, {997, "8", 1}, {1001, "9", 1}};
+                                            {990, "4", 1}, {995, "8", 1}, {996, "8", 1}, {997, "8", 1}, {1001, "9", 1},
+                                            {1005, "5", 1}, {1006, "6", 1}};
     EXPECT_EQ(categories, want);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TITLES WHERE TITYPE = 'C1' AND TIID IN (950, 951) AND TIORDER = 950"), 2);
+}
+
+TEST_F(InitialContent, AHouseholdStartsWithItsOwnBudgetCategoriesPlacesAndPurposes)
+{
+    // budget categories for income, expenses, savings and investments, besides "Other"
+    for (const char* cls : {"1", "2", "5", "6"})
+        EXPECT_GE(count("SELECT COUNT(*) FROM TITLES WHERE TITYPE = 'C1' AND TICID = :c AND TISYS = 0 AND TIDEL = 0",
+                        {{"c", QString::fromLatin1(cls)}}),
+                  cls[0] <= '2' ? 5 : 1)
+            << "class " << cls;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TITLES WHERE TITYPE = 'C1' AND TICID = '2' AND TIDSC30 = 'Groceries'"), 1);
+    EXPECT_GE(count("SELECT COUNT(*) FROM TITLES WHERE TITYPE = 'C2' AND TIDEL = 0"), 5);
+    EXPECT_GE(count("SELECT COUNT(*) FROM TITLES WHERE TITYPE = 'C3' AND TIDEL = 0"), 5);
+    // the user's own: not built in, budget categories permanent like every new one, places and
+    // purposes like those typed into a grid; names unique within a type and class
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TITLES WHERE TITYPE IN ('C1', 'C2', 'C3') AND TISYS = 0 "
+                    "AND (TIDEL <> 0 OR TITRUNCATE <> IIF(TITYPE = 'C1', 1, 0) OR TIORDER = 950 OR TIDSC30 IS NULL)"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT TITYPE, TICID, TIDSC30 FROM TITLES WHERE TITYPE IN ('C1', 'C2', 'C3') "
+                    "GROUP BY 1, 2, 3 HAVING COUNT(*) > 1)"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TITLES WHERE TITYPE = 'C1' AND TISYS = 0 AND TICID NOT IN ('1', '2', '5', '6')"), 0);
+
+    // they behave as the user's: deletable, merged by nothing, and the next number follows them
+    exec("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TIDSC30 = 'Pets'");
+    exec("EXECUTE PROCEDURE DEDUPCATEGORIES");
+    exec("EXECUTE PROCEDURE TRUNCATECATEGORIES");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TITLES WHERE TITYPE = 'C1' AND TIDSC30 = 'Pets'"), 0);
+    for (const char* type : {"C1", "C2", "C3"}) {
+        const int highest = count("SELECT MAX(TIID) FROM TITLES WHERE TITYPE = :t AND TISYS = 0", {{"t", QString::fromLatin1(type)}});
+        const int next = exec("INSERT INTO TITLES (TITYPE, TICID, TIDSC30) VALUES (:t, 'X', 'Mine') RETURNING TIID",
+                              {{"t", QString::fromLatin1(type)}})
+                             .value(0)
+                             .toInt();
+        EXPECT_GT(next, highest) << type;
+        EXPECT_LT(next, 950) << type << ": clear of the built-in numbers";
+    }
+    // savings and investment transactions book to the household's own categories
+    const QVariantList savings = exec("EXECUTE PROCEDURE GETCAT1('6')");
+    EXPECT_EQ(savings.value(1).toInt(), 0) << "nothing to create";
+    EXPECT_EQ(value("SELECT TIDSC30 FROM TITLES WHERE TITYPE = 'C1' AND TIID = :id", {{"id", savings.value(0)}}).toString(),
+              "Savings");
 }
 
 TEST_F(InitialContent, ParametersAndCurrencies)

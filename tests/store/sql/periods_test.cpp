@@ -1,5 +1,6 @@
 // Year items and the calendar-to-fiscal period table.
 #include "schema_fixture.h"
+#include "store/SharedQueries.h"
 
 #include <QDate>
 
@@ -77,4 +78,31 @@ TEST_F(Periods, SetParamStoresParametersAndSharedOptions)
               (std::vector<QVariantList>{{"Sunday", 1}}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM PARAMS WHERE PANAME = 'WeekStart'"), 0);
     EXPECT_FALSE(errorOf("EXECUTE PROCEDURE SET_PARAM('', 'x', 0)").text().isEmpty());
+}
+
+TEST_F(Periods, OneNameHasOneValueBetweenSetParamAndTheParameterList)
+{
+    const auto listed = [this](const QString& name) {
+        std::vector<QVariantList> found;
+        for (const QVariantList& r : rows(SharedQueries::params()))
+            if (r.value(0).toString() == name)
+                found.push_back(r);
+        return found;
+    };
+    // a parameter that becomes an option shared with the mobile client leaves PARAMS
+    exec("EXECUTE PROCEDURE SET_PARAM('RecurringHorizonDays', '60', 1)");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PARAMS WHERE PANAME = 'RecurringHorizonDays'"), 0);
+    EXPECT_EQ(listed("RecurringHorizonDays"), (std::vector<QVariantList>{{"RecurringHorizonDays", "60"}}));
+    EXPECT_EQ(value("SELECT SCHEDULE_HORIZON_DAYS() FROM RDB$DATABASE").toInt(), 60);
+
+    // a database that holds both rows: the list shows the shared option, as SET_PARAM writes it
+    exec("INSERT INTO PARAMS (PANAME, PADATA) VALUES ('Theme', 'Light')");
+    exec("INSERT INTO TITLES (TITYPE, TIDSC60, TIDSC30) VALUES ('GO', 'Theme', 'Dark')");
+    EXPECT_EQ(listed("Theme"), (std::vector<QVariantList>{{"Theme", "Dark"}}));
+    exec("EXECUTE PROCEDURE SET_PARAM('Theme', 'Blue', 0)");
+    EXPECT_EQ(listed("Theme"), (std::vector<QVariantList>{{"Theme", "Blue"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PARAMS WHERE PANAME = 'Theme'"), 0);
+    // a plain parameter stays in PARAMS and in the list once
+    exec("EXECUTE PROCEDURE SET_PARAM('YearBegins', '4', 0)");
+    EXPECT_EQ(listed("YearBegins"), (std::vector<QVariantList>{{"YearBegins", "4"}}));
 }

@@ -129,16 +129,16 @@ struct DefinitionEdit : NamedCase
     std::vector<QDate> dates;
     const char* column;
     QVariant value;
-    int flagAfterEdit; // 0 edited, 2 schedule changed
+    int flagAfterEdit; // 0 edited, 3 amounts changed, 2 schedule changed
 };
 
 const std::vector<QDate> kMonthly{QDate(2025, 1, 10), QDate(2025, 2, 10), QDate(2025, 3, 10)};
 
 const DefinitionEdit definitionEdits[] = {
     // the program turns the flag to 0 when an edit starts
-    {"amount", "TRDACC01CREAA = 75, TRFLAG = 0", {}, kMonthly, "TRDACC01CREAA", 75.0, 0},
+    {"amount", "TRDACC01CREAA = 75, TRFLAG = 0", {}, kMonthly, "TRDACC01CREAA", 75.0, 3},
     // a writer that keeps the flag of a generated definition: the database notices the change
-    {"account", "TRDACC01CREAA = 0, TRDACC02CREAA = 50, TRFLAG = 1", {}, kMonthly, "TRDACC02CREAA", 50.0, 0},
+    {"account", "TRDACC01CREAA = 0, TRDACC02CREAA = 50, TRFLAG = 1", {}, kMonthly, "TRDACC02CREAA", 50.0, 3},
     {"category", "TRCAT1 = 12", {}, kMonthly, "TRCAT1", 12, 0},
     {"type", "TRTYPEID = 1", {}, kMonthly, "TRTYPE", QStringLiteral("I"), 0},
     {"comment", "TRRMK = 'Rent, new lease'", {}, kMonthly, "TRRMK", QStringLiteral("Rent, new lease"), 0},
@@ -245,6 +245,120 @@ TEST_F(ForecastGeneration, AForecastRowEditedByHandStaysUntilItsDefinitionChange
     generate(today);
     EXPECT_EQ(forecastDatesOf(def), kMonthly);
     EXPECT_EQ(count(QStringLiteral("TRST = '0' AND TRDACC01CREAA = 70")), 3);
+}
+
+namespace {
+
+// What the user changed on a forecast row by hand.
+struct ForecastRowEdit : NamedCase
+{
+    const char* set;
+    const char* column; // a column the edit changed, and its value afterwards
+    QVariant value;
+};
+
+const ForecastRowEdit forecastRowEdits[] = {
+    {"Amount", "TRDACC01CREAA = 55", "TRDACC01CREAA", 55.0},
+    {"Date", "TRDATE = '2025-02-12', TRORDER = NULL", "TRDATE", QDate(2025, 2, 12)},
+    {"Category", "TRCAT1 = 12", "TRCAT1", 12},
+    {"Comment", "TRRMK = 'paid early'", "TRRMK", QStringLiteral("paid early")},
+    {"AnotherAccount", "TRDACC01CREAA = 0, TRDACC02CREAA = 50", "TRDACC02CREAA", 50.0},
+};
+
+// Changes of the definition that are no reason to throw the user's edit away.
+struct KeepingChange : NamedCase
+{
+    const char* sql;
+};
+
+const KeepingChange keepingChanges[] = {
+    {"CommentOfTheDefinition", "UPDATE TRANSACTIONS SET TRRMK = 'Rent, new lease' WHERE TRID = :def"},
+    {"CategoryOfTheDefinition", "UPDATE TRANSACTIONS SET TRCAT1 = 13 WHERE TRID = :def"},
+    {"NothingAtAll", "UPDATE TRANSACTIONS SET TRFLAG = 0 WHERE TRID = :def"},
+    // the account moves shift the amount columns of the definition and of every forecast row
+    {"AccountMovedUp", "EXECUTE PROCEDURE UPDOWN_ACCOUNT(2, '1', 1)"},
+    {"AccountDragged", "EXECUTE PROCEDURE CHANGEGRIDORDER('1', 1, 3)"},
+    {"AccountInsertedBefore", "INSERT INTO ACCOUNTS (ACTYPE, ACNAME, ACORDERINGRID) VALUES ('1', 'New', 1)"},
+    {"OtherAccountDeleted", "DELETE FROM ACCOUNTS WHERE ACNAME = 'Spare'"},
+};
+
+class ForecastRowEdits : public ForecastGeneration,
+                         public ::testing::WithParamInterface<std::tuple<ForecastRowEdit, KeepingChange>>
+{
+protected:
+    // The row's content as the user sees it: date, budget category, comment, and what it takes
+    // from the two accounts the money is on, by name (wherever their slots are now).
+    QVariantList contentOf(int id)
+    {
+        const QVariantMap key{{QStringLiteral("id"), id}};
+        QVariantList content = rows(QStringLiteral("SELECT TRDATE, TRCAT1, TRRMK FROM TRANSACTIONS WHERE TRID = :id"), key).front();
+        for (const QVariantList& account : rows(QStringLiteral("SELECT ACNAME, ACORDERINGRID FROM ACCOUNTS WHERE ACTYPE = '1' "
+                                                               "AND ACNAME IN ('Bank', 'Savings') ORDER BY ACNAME"))) {
+            const QString column = QStringLiteral("TRDACC%1CREAA").arg(account[1].toInt(), 2, 10, QLatin1Char('0'));
+            content << account[0].toString()
+                    << value(QStringLiteral("SELECT COALESCE(%1, 0) FROM TRANSACTIONS WHERE TRID = :id").arg(column), key);
+        }
+        return content;
+    }
+};
+
+} // namespace
+
+TEST_P(ForecastRowEdits, AreKeptUntilTheDefinitionsAmountsOrScheduleChange)
+{
+    const auto& [edit, change] = GetParam();
+    for (const char* name : {"Bank", "Savings", "Spare"})
+        exec(QStringLiteral("INSERT INTO ACCOUNTS (ACTYPE, ACNAME) VALUES ('1', :n)"), {{QStringLiteral("n"), QString::fromLatin1(name)}});
+    const int def = monthlyBill(); // 50 from the bank (slot 1), category 951
+    generate(today);
+    const int edited = forecastRowOn(def, QDate(2025, 2, 10));
+    const int untouched = forecastRowOn(def, QDate(2025, 3, 10));
+    exec(QStringLiteral("UPDATE TRANSACTIONS SET %1 WHERE TRID = :id").arg(QLatin1String(edit.set)), {{QStringLiteral("id"), edited}});
+    const QVariantList mine = contentOf(edited);
+    ASSERT_EQ(value(QStringLiteral("SELECT %1 FROM TRANSACTIONS WHERE TRID = :id").arg(QLatin1String(edit.column)),
+                    {{QStringLiteral("id"), edited}}),
+              edit.value);
+
+    const QString sql = QLatin1String(change.sql);
+    exec(sql, sql.contains(QLatin1String(":def")) ? QVariantMap{{QStringLiteral("def"), def}} : QVariantMap{});
+    const QVariantList definitionNow = contentOf(def);
+    generate(today);
+    generate(today);
+
+    EXPECT_EQ(contentOf(edited), mine) << "the user's edit survives";
+    EXPECT_EQ(count(QStringLiteral("TRST = '0' AND TRRECURID = :def"), {{QStringLiteral("def"), def}}), 3) << "nothing doubled";
+    // the row nobody edited follows the definition (its date stays the occurrence's)
+    const QVariantList follows = contentOf(untouched);
+    EXPECT_EQ(follows.mid(1), definitionNow.mid(1));
+    EXPECT_EQ(follows[0].toDate(), QDate(2025, 3, 10));
+
+    // a new amount in the definition reaches every pending row, the edited one too
+    exec(QStringLiteral("UPDATE TRANSACTIONS SET TRDACC%1CREAA = 80 WHERE TRID = :def")
+             .arg(value(QStringLiteral("SELECT ACORDERINGRID FROM ACCOUNTS WHERE ACNAME = 'Bank'")).toInt(), 2, 10, QLatin1Char('0')),
+         {{QStringLiteral("def"), def}});
+    generate(today);
+    EXPECT_EQ(contentOf(edited).mid(1), contentOf(def).mid(1));
+    EXPECT_EQ(forecastDatesOf(def), kMonthly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForecastRowEdits,
+                         ::testing::Combine(::testing::ValuesIn(forecastRowEdits), ::testing::ValuesIn(keepingChanges)),
+                         [](const ::testing::TestParamInfo<std::tuple<ForecastRowEdit, KeepingChange>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "Then" + std::get<1>(info.param).name;
+                         });
+
+TEST_F(ForecastGeneration, AnAccountMoveIsNoEditOfTheDefinition)
+{
+    for (const char* name : {"Bank", "Savings"})
+        exec(QStringLiteral("INSERT INTO ACCOUNTS (ACTYPE, ACNAME) VALUES ('1', :n)"), {{QStringLiteral("n"), QString::fromLatin1(name)}});
+    const int def = monthlyBill();
+    generate(today);
+    const QString flag = QStringLiteral("SELECT TRFLAG FROM TRANSACTIONS WHERE TRID = :def");
+    ASSERT_EQ(value(flag, {{QStringLiteral("def"), def}}).toInt(), 1);
+    exec(QStringLiteral("EXECUTE PROCEDURE UPDOWN_ACCOUNT(1, '1', 0)"));
+    EXPECT_EQ(value(flag, {{QStringLiteral("def"), def}}).toInt(), 1) << "still in step";
+    EXPECT_EQ(count(QStringLiteral("TRST = '0' AND TREDITED = 1")), 0) << "no forecast row counts as edited";
+    EXPECT_EQ(count(QStringLiteral("TRST IN ('0', 'D') AND TRDACC02CREAA = 50 AND COALESCE(TRDACC01CREAA, 0) = 0")), 4);
 }
 
 TEST_F(ForecastGeneration, LaterRunsExtendTheForecastAndKeepDueRows)
