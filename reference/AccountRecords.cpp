@@ -198,6 +198,11 @@ void AccountRecords::beforePost(RecordSet& records)
     } else {
         state.balanceChanged = records.value(ACBALANCE) != records.oldValue(ACBALANCE) ||
                                records.value(ACBALANCEDATE) != records.oldValue(ACBALANCEDATE);
+        state.titleChanged = false;
+        for (const QString& field : {QStringLiteral("ACNAME"), QStringLiteral("ACGROUP1"), QStringLiteral("ACGROUP2"),
+                                     QStringLiteral("ACGROUP3"), QStringLiteral("ACGROUP4"), QStringLiteral("ACGROUP5")})
+            state.titleChanged = state.titleChanged ||
+                                 (records.hasField(field) && records.value(field) != records.oldValue(field));
     }
     NameCut::apply(records, QStringLiteral("ACNAME"), NameLength, module_.hooks());
     module_.hooks().status(StatusPanel, RecalculatingStatus);
@@ -217,12 +222,14 @@ void AccountRecords::afterPost(RecordSet& records)
     // An opening balance counts in every running balance from its date on: the database marked
     // the rows from there, and the full recalculation brings them in step.
     const bool openingMoved = state.balanceChanged || (wasNew && records.value(ACBALANCE).toDouble() != 0.0);
-    state.newRow = state.balanceChanged = false;
+    const bool titleChanged = state.titleChanged;
+    state.newRow = state.balanceChanged = state.titleChanged = false;
     if (reread) {
         // The re-read keeps the cursor on the posted account (by ACID) and recomputes TRBAL.
         records.refresh();
     }
-    if (wasNew)
+    // A new, renamed or regrouped account changes the account columns of the other sections.
+    if (wasNew || titleChanged)
         emit accountsChanged();
     module_.hooks().status(StatusPanel, QString());
     if (openingMoved) {
@@ -238,7 +245,7 @@ void AccountRecords::afterPost(RecordSet& records)
 void AccountRecords::afterCancel(RecordSet& records)
 {
     ListState& state = stateOf(records);
-    state.newRow = state.balanceChanged = false;
+    state.newRow = state.balanceChanged = state.titleChanged = false;
     ProcessState& marks = ProcessState::instance();
     marks.EditInProgress = false;
     marks.RecordDirty = false;

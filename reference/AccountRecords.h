@@ -64,6 +64,7 @@ private:
         bool newRow = false;     // the row being posted is a new one
         bool appended = false;   // the new row stands after the last row
         bool balanceChanged = false;
+        bool titleChanged = false; // name or groups: the account columns of every grid change
     };
 
     void bind(Dataset* list, AccountKind kind);

@@ -81,7 +81,10 @@ bool BalanceRecalculation::recalculateBalancesNow()
     Tdm& module = context_.module;
     Dataset* actual = module.qTransactions();
     Dataset* forecast = module.qFutureTransactions();
-    if (marks.BulkOperation || (actual && actual->isEditing()) || (forecast && forecast->isEditing()) ||
+    // Never nested inside the data module's event pump: a timer there would recalculate in the
+    // middle of the post that is pumping.
+    if (marks.BulkOperation || marks.insideEventPump() || (actual && actual->isEditing()) ||
+        (forecast && forecast->isEditing()) ||
         (!marks.ActualRecalcPending && !marks.ForecastRecalcPending))
         return false;
     if (timer_->isActive() && timer_->interval() == NormalInterval) {

@@ -253,7 +253,10 @@ TEST_F(NewUserDailyLoop, AccountsAWeekOfTransactionsAMonthlyBillItsForecastAndIt
     const double lastActualBalance =
         scalar("SELECT FIRST 1 TRBALDEB FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE DESC, TRORDER DESC").toDouble();
     EXPECT_DOUBLE_EQ(lastActualBalance, 1500 - groceries) << "pay less groceries; the transfer stays among the bank accounts";
-    EXPECT_DOUBLE_EQ(module->qFutureTransactions()->value(QStringLiteral("TRBALDEB")).toDouble(), lastActualBalance - 45)
+    // Checking's opening balance of 1,000 is dated today: the week typed before today runs without
+    // it, and the bill due after today counts it, as the accounts section does.
+    EXPECT_DOUBLE_EQ(module->qFutureTransactions()->value(QStringLiteral("TRBALDEB")).toDouble(),
+                     lastActualBalance + 1000 - 45)
         << "the forecast's projected balance continues from the actual one";
 
     // Activated: a real transaction on its due date with the bill's amount, and the balances follow.
@@ -271,7 +274,7 @@ TEST_F(NewUserDailyLoop, AccountsAWeekOfTransactionsAMonthlyBillItsForecastAndIt
     EXPECT_EQ(transactions->transactionRowCount(), 11);
     EXPECT_DOUBLE_EQ(
         scalar("SELECT FIRST 1 TRBALDEB FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE DESC, TRORDER DESC").toDouble(),
-        lastActualBalance - 45);
+        lastActualBalance + 1000 - 45);
 
     // Leaving and showing the scheduled section again does not bring the paid occurrence back.
     show<TRecurringFrame>(TRecurringFrame::FrameId);

@@ -1,4 +1,5 @@
 // The Monthly Budget section in a real window on the offscreen platform.
+#include "TestSql.h"
 #include "DataModuleFixture.h"
 #include "budget/ui/BudgetSection.h"
 #include "budget/ui/BudgetTemplateFrame.h"
@@ -25,6 +26,7 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
+        exec(TestSql::RemoveStarterCategories);
         Settings& s = Settings::instance();
         s.confirmDelete = true;
         s.roundAmounts = 0;

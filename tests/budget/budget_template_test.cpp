@@ -1,5 +1,6 @@
 // The budget template's lists without a window: goals, percentages, totals, new rows, moving and
 // deleting lines, and leaving the section.
+#include "TestSql.h"
 #include "DataModuleFixture.h"
 #include "budget/BudgetRules.h"
 #include "budget/BudgetTemplate.h"
@@ -19,6 +20,7 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
+        exec(TestSql::RemoveStarterCategories);
         Settings::instance().roundRatios = 0;
         module->writeParam("EnablePlannedSavings", "True");
         module->writeParam("EnableFutureIncome", "True");

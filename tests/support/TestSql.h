@@ -25,6 +25,11 @@ struct Insert
 };
 Insert insert(const QString& table, const QVariantMap& columns, const QString& returning);
 
+// Removes the household categories, places and purposes the shipped database starts with (the
+// built-in rows stay), for tests that count what they add themselves.
+inline const char RemoveStarterCategories[] =
+    "DELETE FROM TITLES WHERE TITYPE IN ('C1', 'C2', 'C3') AND COALESCE(TISYS, 0) = 0";
+
 } // namespace TestSql
 
 // Name of an amount column, spelt out here rather than taken from the code under test: kind 'D',

@@ -1,8 +1,10 @@
 #include "CategoryFixture.h"
+#include "TestSql.h"
 #include "reference/categories/ui/CategoriesForm.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/dataset/Dataset.h"
 #include "store/dataset/DatasetModel.h"
+#include "transactions/PostingRules.h"
 #include "tests/shell/ui/framework/UiTestSupport.h"
 
 #include <QPushButton>
@@ -23,6 +25,14 @@ void typeName(TCategoriesForm& form, const QString& name)
 class CategoriesDialog : public CategoryFixture
 {
 protected:
+    // The dialog's tests count what they add: the shipped starter places and purposes go first.
+    void SetUp() override
+    {
+        CategoryFixture::SetUp();
+        exec(TestSql::RemoveStarterCategories);
+        module->postingRules().refreshCategoryLists();
+    }
+
     void setCaption(const char* name, const QString& caption)
     {
         module->writeParam(QLatin1String(name), caption);

@@ -90,7 +90,7 @@ TEST_F(AccountsSectionTest, AnAccountAddedBeforeAnotherTakesItsSlotAndNoAmountCh
     EXPECT_EQ(debit->list()->currentRow(), 1);
     EXPECT_TRUE(type(debit, "ACNAME", "Wallet"));
     EXPECT_TRUE(type(debit, "ACBALANCE", -250.0));
-    EXPECT_DOUBLE_EQ(debit->list()->value("ACBALANCE").toDouble(), 250.0); // an opening balance is never negative
+    EXPECT_DOUBLE_EQ(debit->list()->value("ACBALANCE").toDouble(), -250.0); // an overdrawn account stays overdrawn
 
     // Leaving the grid for another control stores the new account.
     frame->creditPane()->grid()->setFocus();
@@ -100,7 +100,7 @@ TEST_F(AccountsSectionTest, AnAccountAddedBeforeAnotherTakesItsSlotAndNoAmountCh
     const auto after = sumsByAccount("1");
     for (const auto& [acid, sums] : after)
         EXPECT_EQ(sums, before.count(acid) ? before.at(acid) : std::vector<double>(6, 0.0)) << "account " << acid;
-    EXPECT_DOUBLE_EQ(scalar("SELECT ACBALANCE FROM ACCOUNTS WHERE ACNAME = 'Wallet'").toDouble(), 250.0);
+    EXPECT_DOUBLE_EQ(scalar("SELECT ACBALANCE FROM ACCOUNTS WHERE ACNAME = 'Wallet'").toDouble(), -250.0);
 }
 
 TEST_F(AccountsSectionTest, ClickingIntoAnEmptyListBeginsANewAccountButNotInAListWithAccounts)

@@ -1,4 +1,5 @@
 // The budget dashboard's rows and balance footers, on a fiscal year that begins in April.
+#include "TestSql.h"
 #include "schema_fixture.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@ protected:
     void SetUp() override
     {
         SchemaFixture::SetUp();
+        exec(TestSql::RemoveStarterCategories);
         exec("EXECUTE PROCEDURE SET_PARAM('YearBegins', '4', 0)");
         salary = category("1", 1, "Salary");
         food = category("2", 1, "Food");
@@ -88,7 +90,7 @@ double num(const QVariant& v)
 TEST_F(BudgetDashboardSql, LinesPairIncomeAndExpenseCategoriesByOrder)
 {
     auto all = lines();
-    EXPECT_EQ(all.size(), 4u * 13);
+    EXPECT_EQ(all.size(), 5u * 13);
     const auto& april = all;
     struct Expect { int order; int inc; const char* incName; int exp; const char* expName; };
     const Expect expected[] = {
@@ -96,6 +98,8 @@ TEST_F(BudgetDashboardSql, LinesPairIncomeAndExpenseCategoriesByOrder)
         {2, 940, "", rent, "    Rent"},
         {950, 950, "    Other", 950, "    Other"}, // the expense Other (951) is shown as 950
         {1001, pension, "    Pension", fund, "    Holiday fund"},
+        // the built-in rows that catch uncategorised investments and savings, as "Other" does
+        {1950, 1005, "    Investments", 1006, "    Savings"},
     };
     for (const Expect& e : expected) {
         const Row& r = april.at({1, e.order});
@@ -109,7 +113,7 @@ TEST_F(BudgetDashboardSql, LinesPairIncomeAndExpenseCategoriesByOrder)
     EXPECT_EQ((QVariantList{all.at({12, 1}).at("FY"), all.at({12, 1}).at("PN")}), (QVariantList{2025, 3}));
     EXPECT_EQ((QVariantList{all.at({13, 1}).at("FY"), all.at({13, 1}).at("PN")}), (QVariantList{2025, 13}));
 
-    EXPECT_EQ(lines(0, 0, 0).size(), 3u * 13) << "without investments and savings the 1001 line goes";
+    EXPECT_EQ(lines(0, 0, 0).size(), 3u * 13) << "without investments and savings their lines go";
 }
 
 TEST_F(BudgetDashboardSql, MonthFiguresComparisonsAndTheFiscalYearTotal)

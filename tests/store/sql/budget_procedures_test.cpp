@@ -1,4 +1,5 @@
 // The budget template's procedures: class totals, period budgets, roll-out, moving and numbering lines.
+#include "TestSql.h"
 #include "schema_fixture.h"
 
 #include <QDate>
@@ -8,6 +9,13 @@ namespace {
 class BudgetProcedures : public SchemaFixture
 {
 protected:
+    // Counts and orders below are of the categories each test adds.
+    void SetUp() override
+    {
+        SchemaFixture::SetUp();
+        exec(TestSql::RemoveStarterCategories);
+    }
+
     int category(const QString& classCode, int order, const QString& name, QVariant goal = {})
     {
         return insert("TITLES",
@@ -45,8 +53,8 @@ TEST_F(BudgetProcedures, TemplateTotalsAreTheGoalsOfTheListedRowsOfAClass)
     category("6", 1, "Holiday fund", 300);
     const int gone = category("6", 2, "Old fund", 1000);
     exec("UPDATE TITLES SET TIDEL = 1 WHERE TITYPE = 'C1' AND TIID = :id", {{"id", gone}});
-    // a built-in savings row (GETCAT1's) is not in the savings list, so not in its total
-    exec("INSERT INTO TITLES (TIID, TITYPE, TICID, TIORDER, TIDSC30, TISYS, TIAA) VALUES (1006, 'C1', '6', 950, 'Savings', 1, 40)");
+    // the built-in savings row is not in the savings list, so not in its total
+    exec("UPDATE TITLES SET TIAA = 40 WHERE TITYPE = 'C1' AND TIID = 1006 AND TISYS = 1");
 
     const struct { const char* cls; double total; } cases[] = {{"1", 3000}, {"2", 2525}, {"5", 200}, {"6", 300}, {"3", 0}};
     for (const auto& c : cases)
