@@ -137,6 +137,9 @@ void FieldChangeRules::dateChanged(RecordSet& records)
     if (!records.inNewRecord()) {
         marks.FullRecalcRequested = true;
         marks.RecalcCleanupRequested = true;
+        // A date the user typed is a change like any other: the row is kept, not dropped as untouched.
+        if (!marks.BulkOperation && !records.isNull(QStringLiteral("TRDATE")))
+            marks.RecordDirty = true;
     }
     markTypeChange(records);
     // The database gives the row its place on the new date.

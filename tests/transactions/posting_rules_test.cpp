@@ -59,6 +59,17 @@ TEST_F(PostingRulesTest, AnUntouchedNewRowIsNeverStoredAndLeavesTheMarksAsTheyWe
     EXPECT_TRUE(handlerMessages.isEmpty());
 }
 
+TEST_F(PostingRulesTest, ANewRowWhoseDateWasTypedIsKept)
+{
+    openOnThreeRows();
+    reg()->last();
+    reg()->insert();
+    reg()->setValue("TRDATE", QDate(2024, 1, 13)); // typed by the user, after the row's defaults
+    reg()->post();
+    EXPECT_EQ(reg()->rowCount(), 4);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRDATE = DATE '2024-01-13'").toInt(), 1);
+}
+
 TEST_F(PostingRulesTest, AnEmptyDateIsRefusedWithItsMessageAndTheRowStaysInEdit)
 {
     openOnThreeRows();
