@@ -9,6 +9,7 @@
 #include "store/db/DbError.h"
 #include "store/db/DbStatement.h"
 #include "store/db/DbTransaction.h"
+#include "transactions/AmountEntry.h"
 #include "transactions/register/RegisterRequest.h"
 
 #include <functional>
@@ -277,6 +278,12 @@ void BalanceSheet::editBudget(int row, const QString& field, const QVariant& typ
     module->executeProcedure(QStringLiteral("UPDATE_BUDGET"),
                              {{"PTYPE", type}, {"PFY", year}, {"PPN", month}, {"PCAT1", category}, {"PAA", amount}},
                              {"PTYPE", "PFY", "PPN", "PCAT1", "PAA"});
+    // The first budget written tells the user once how amounts are rounded, as the register does.
+    Settings& settings = Settings::instance();
+    if (settings.firstRounding && settings.roundAmounts != 0) {
+        settings.firstRounding = false; // before the box: an edit made while it shows must not ask again
+        module->hooks().information(AmountEntry::roundingNotice(settings.roundAmounts));
+    }
 
     // The row, the totals of its period and the line's year total follow at once.
     table_->moveTo(row);

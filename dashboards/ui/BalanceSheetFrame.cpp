@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -118,6 +119,8 @@ TBalanceSheetFrame::TBalanceSheetFrame(QWidget* parent) : TChildFrame(FrameId, p
                            QAbstractItemView::AnyKeyPressed);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     grid_->horizontalHeader()->setMinimumHeight(52);
+    grid_->setSharedKeyHandling(true);
+    grid_->installEventFilter(this);
     grid_->setMouseTracking(true);
     grid_->viewport()->installEventFilter(this);
     connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { drillDown(index); });
@@ -420,6 +423,15 @@ bool TBalanceSheetFrame::drillDown(const QModelIndex& index)
 
 bool TBalanceSheetFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // Esc and Delete act only on month lines: on a group or footer line they would clear the
+    // budgets of a selection that merely reaches into the lines.
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = grid_->currentIndex();
+        if ((key == Qt::Key_Escape || key == Qt::Key_Delete) &&
+            (!current.isValid() || model_->displayRow(current.row()).kind != M::RowKind::Line))
+            return true;
+    }
     if (watched == grid_->viewport() && event->type() == QEvent::MouseMove) {
         const QModelIndex index = grid_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         grid_->viewport()->setCursor(model_->isLink(index) ? Qt::PointingHandCursor : Qt::ArrowCursor);

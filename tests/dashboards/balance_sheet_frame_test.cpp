@@ -12,6 +12,7 @@
 #include "shell/ui/main/SectionCatalog.h"
 #include "store/dataset/MemTable.h"
 #include "tests/shell/ui/framework/UiTestSupport.h"
+#include "transactions/AmountEntry.h"
 #include "transactions/register/RegisterRequest.h"
 
 #include <QCheckBox>
@@ -169,4 +170,53 @@ TEST_F(BalanceSheetFrameTest, AClickOnAnActualFigureAsksTheRegisterForItsTransac
     EXPECT_EQ(asked.drillDown.typeLetter, "E");
     EXPECT_EQ(asked.drillDown.first.year, QDate::currentDate().year());
     EXPECT_EQ(asked.drillDown.first.fromMonth, 1);
+}
+
+TEST_F(BalanceSheetFrameTest, TheFirstBudgetTypedTellsOnceHowAmountsAreRounded)
+{
+    Settings& settings = Settings::instance();
+    settings.firstRounding = true;
+    TBalanceSheetFrame* frame = show();
+    M* model = frame->model();
+    const int february = lineRow(frame, 2, food);
+    const int march = lineRow(frame, 3, food);
+    ASSERT_GE(february, 0);
+    ASSERT_GE(march, 0);
+    ASSERT_TRUE(model->setData(model->index(february, M::ColExpBudget), QStringLiteral("250.4"), Qt::EditRole));
+    EXPECT_EQ(informations, QStringList{AmountEntry::roundingNotice(1)});
+    EXPECT_FALSE(settings.firstRounding);
+    ASSERT_TRUE(model->setData(model->index(march, M::ColExpBudget), QStringLiteral("120.6"), Qt::EditRole));
+    EXPECT_EQ(informations.size(), 1) << "the notice is shown once";
+}
+
+TEST_F(BalanceSheetFrameTest, DeleteClearsBudgetsOnlyFromAMonthLine)
+{
+    TBalanceSheetFrame* frame = show();
+    M* model = frame->model();
+    TallicorGrid* grid = frame->grid();
+    const int year = QDate::currentDate().year();
+    const int january = lineRow(frame, 1, food);
+    const int footer = footerRow(frame, 1);
+    ASSERT_GE(january, 0);
+    ASSERT_GT(footer, january);
+    auto januaryBudget = [&] {
+        return scalar("SELECT BSAA FROM BUDGET WHERE BSTYPE = 'E' AND BSFY = :y AND BSPN = 1 AND BSCAT1 = :c",
+                      {{"y", year}, {"c", food}});
+    };
+
+    // a selection from the line down to the footer, with the cursor on the footer: nothing happens
+    grid->selectRectangle({january, M::ColExpBudget, footer, M::ColExpBudget});
+    grid->selectionModel()->setCurrentIndex(model->index(footer, M::ColExpBudget), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(januaryBudget(), QVariant(400.0));
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(januaryBudget(), QVariant(400.0));
+
+    // the same on the month line clears the budget through the shared grid commands
+    grid->selectionModel()->setCurrentIndex(model->index(january, M::ColExpBudget), QItemSelectionModel::NoUpdate);
+    grid->selectRectangle({january, M::ColExpBudget, january, M::ColExpBudget});
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(januaryBudget(), QVariant(0.0));
+    EXPECT_EQ(model->index(january, M::ColExpBudget).data().toString(), "");
+    EXPECT_GT(model->rowCount(), footer) << "lines are never deleted here";
 }
