@@ -113,6 +113,10 @@ TBalanceSheetFrame::TBalanceSheetFrame(QWidget* parent) : TChildFrame(FrameId, p
     grid_->setObjectName(QStringLiteral("grBalanceSheet"));
     model_ = new BalanceSheetModel(sheet_, grid_);
     grid_->setModel(model_);
+    // Starting widths of the names; the saved layout ("GridBalanceSheet"), restored when the main
+    // window first shows, and widths the user gives replace them.
+    grid_->setPreferredColumnWidth(M::fieldOf(M::ColIncName), 150);
+    grid_->setPreferredColumnWidth(M::fieldOf(M::ColExpName), 150);
     grid_->setShowsSelectionSum(true);
     grid_->setPasteAllowed(true);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -366,8 +370,6 @@ void TBalanceSheetFrame::applyColumnRules()
                               : (specShown ? M::ColProjectedSpec : M::ColProjected);
     for (int c : {M::ColProjectedReim, M::ColProjectedSpec, M::ColProjected})
         grid_->setColumnHidden(c, c != projected);
-    grid_->setColumnWidth(M::ColIncName, 150);
-    grid_->setColumnWidth(M::ColExpName, 150);
 }
 
 // --- cursor and links ---------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "dashboards/ui/BalanceSheetModel.h"
 #include "dashboards/ui/DashboardSection.h"
 #include "shell/ProcessState.h"
+#include "shell/IniFile.h"
 #include "shell/Settings.h"
+#include "shell/ui/grid/GridLayouts.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "shell/ui/main/SectionCatalog.h"
@@ -17,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -55,6 +58,13 @@ protected:
     }
     TBalanceSheetFrame* show()
     {
+        TBalanceSheetFrame* frame = create();
+        frame->activate();
+        return frame;
+    }
+    // The frame in a shown window, not yet activated (as at start-up, when the layouts are read).
+    TBalanceSheetFrame* create()
+    {
         MainFormHooks hooks;
         DashboardSection::install(hooks);
         window = std::make_unique<QWidget>();
@@ -64,7 +74,6 @@ protected:
         window->resize(1200, 800);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        frame->activate();
         return frame;
     }
     // The display row of a month line by its expense category.
@@ -219,4 +228,34 @@ TEST_F(BalanceSheetFrameTest, DeleteClearsBudgetsOnlyFromAMonthLine)
     EXPECT_EQ(januaryBudget(), QVariant(0.0));
     EXPECT_EQ(model->index(january, M::ColExpBudget).data().toString(), "");
     EXPECT_GT(model->rowCount(), footer) << "lines are never deleted here";
+}
+
+TEST_F(BalanceSheetFrameTest, TheColumnLayoutIsRestoredAndSavedUnderGridBalanceSheet)
+{
+    TBalanceSheetFrame* frame = create();
+    const QString section = QStringLiteral("GridBalanceSheet");
+    IniFile ini;
+    ini.writeString(section, "grBalanceSheet.EXP_TIDSC30", "12,230");
+    ini.writeString(section, "grBalanceSheet.EXP_BUDGET_AA", "16,95");
+    ini.writeString(section, "grBalanceSheet.EXP_PY_AA", "13,77"); // a column that starts hidden
+    GridLayouts::restoreAll(ini, GridLayouts::collect(window.get()));
+    frame->activate();
+    TallicorGrid* grid = frame->grid();
+    EXPECT_EQ(grid->columnWidth(M::ColExpName), 230);
+    EXPECT_EQ(grid->columnWidth(M::ColExpBudget), 95);
+    EXPECT_EQ(grid->columnWidth(M::ColIncName), 150) << "the starting width where nothing was saved";
+
+    // a width the user gives survives a rebuild and the column rules
+    grid->horizontalHeader()->resizeSection(M::ColIncName, 180);
+    frame->showYear(QDate::currentDate().year(), true);
+    frame->checkBox("Last Year Expenses")->click();
+    EXPECT_EQ(grid->columnWidth(M::ColIncName), 180);
+    EXPECT_EQ(grid->columnWidth(M::ColExpName), 230);
+    EXPECT_EQ(grid->columnWidth(M::ColExpPY), 77);
+
+    IniFile saved;
+    GridLayouts::saveAll(saved, GridLayouts::collect(window.get()));
+    EXPECT_EQ(saved.readString(section, "grBalanceSheet.EXP_TIDSC30"), "12,230");
+    EXPECT_EQ(saved.readString(section, "grBalanceSheet.INC_TIDSC30"), "5,180");
+    EXPECT_EQ(saved.readString(section, "grBalanceSheet.EXP_PY_AA"), "13,77");
 }
