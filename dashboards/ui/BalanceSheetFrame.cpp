@@ -2,6 +2,7 @@
 
 #include "dashboards/ui/BalanceSheetChart.h"
 #include "dashboards/ui/BalanceSheetModel.h"
+#include "dashboards/ui/BlockRuleDelegate.h"
 #include "shell/ParamList.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
@@ -24,6 +25,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 using M = BalanceSheetModel;
@@ -123,6 +125,11 @@ TBalanceSheetFrame::TBalanceSheetFrame(QWidget* parent) : TChildFrame(FrameId, p
                            QAbstractItemView::AnyKeyPressed);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     grid_->horizontalHeader()->setMinimumHeight(52);
+    rules_ = new BlockRuleDelegate(grid_);
+    grid_->setItemDelegate(rules_);
+    grid_->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { spreadAmountWidth(column, width); });
     grid_->setSharedKeyHandling(true);
     grid_->installEventFilter(this);
     grid_->setMouseTracking(true);
@@ -370,6 +377,50 @@ void TBalanceSheetFrame::applyColumnRules()
                               : (specShown ? M::ColProjectedSpec : M::ColProjected);
     for (int c : {M::ColProjectedReim, M::ColProjectedSpec, M::ColProjected})
         grid_->setColumnHidden(c, c != projected);
+    applyBlockRules();
+}
+
+void TBalanceSheetFrame::applyBlockRules()
+{
+    const QList<QList<int>> blocks = {
+        {M::ColExpName},
+        {M::ColTrReim, M::ColTrSpecial, M::ColTrSavings},
+        {M::ColSaveBudget},
+        {M::ColBalance, M::ColReimBalance, M::ColProjects, M::ColProjectedReim, M::ColProjectedSpec, M::ColProjected}};
+    QSet<int> rules;
+    for (const QList<int>& block : blocks) {
+        for (int column : block) {
+            if (!grid_->isColumnHidden(column)) {
+                rules.insert(column);
+                break;
+            }
+        }
+    }
+    rules_->setRuleColumns(rules);
+    grid_->viewport()->update();
+}
+
+QList<int> TBalanceSheetFrame::ruleColumns() const
+{
+    QList<int> columns = rules_->ruleColumns().values();
+    std::sort(columns.begin(), columns.end());
+    return columns;
+}
+
+void TBalanceSheetFrame::spreadAmountWidth(int column, int width)
+{
+    // Only a width the user drags or double-clicks; the program's own changes (showing, hiding,
+    // restoring a layout) leave the other columns alone.
+    auto isAmount = [this](int c) {
+        return c >= M::ColIncPY && c != M::ColExpCat && c != M::ColExpName && !grid_->isColumnHidden(c);
+    };
+    if (!userResizing_ || spreadingWidth_ || width <= 0 || !isAmount(column))
+        return;
+    spreadingWidth_ = true;
+    for (int c = M::ColIncPY; c < M::ColumnCount; ++c)
+        if (c != column && isAmount(c) && grid_->columnWidth(c) != width)
+            grid_->setColumnWidth(c, width);
+    spreadingWidth_ = false;
 }
 
 // --- cursor and links ---------------------------------------------------------------------------
@@ -433,6 +484,12 @@ bool TBalanceSheetFrame::eventFilter(QObject* watched, QEvent* event)
         if ((key == Qt::Key_Escape || key == Qt::Key_Delete) &&
             (!current.isValid() || model_->displayRow(current.row()).kind != M::RowKind::Line))
             return true;
+    }
+    if (watched == grid_->horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            userResizing_ = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            userResizing_ = false;
     }
     if (watched == grid_->viewport() && event->type() == QEvent::MouseMove) {
         const QModelIndex index = grid_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -6,6 +6,7 @@
 
 class BalanceSheetChart;
 class BalanceSheetModel;
+class BlockRuleDelegate;
 class QCheckBox;
 class QComboBox;
 class QSplitter;
@@ -41,6 +42,8 @@ public:
     bool drillDown(const QModelIndex& index);
     // The categories dialog was confirmed: a loaded table is rebuilt.
     void categoriesChanged();
+    // The columns that open a block and carry a thin black line at their left edge.
+    QList<int> ruleColumns() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +57,9 @@ private:
     void fillYears();
     void positionCursor();
     void rememberPosition(const QModelIndex& current);
+    void applyBlockRules();
+    // A width the user gives one amount column goes to every visible amount column.
+    void spreadAmountWidth(int column, int width);
     BalanceSheet::Options loadOptions() const;
 
     BalanceSheet sheet_;
@@ -66,4 +72,7 @@ private:
     bool handlersAttached_ = false;
     bool active_ = false;
     bool collapsed_ = false;
+    BlockRuleDelegate* rules_ = nullptr;
+    bool userResizing_ = false; // a mouse button is down on the column titles
+    bool spreadingWidth_ = false;
 };

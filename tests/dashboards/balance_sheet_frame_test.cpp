@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -258,4 +260,68 @@ TEST_F(BalanceSheetFrameTest, TheColumnLayoutIsRestoredAndSavedUnderGridBalanceS
     EXPECT_EQ(saved.readString(section, "grBalanceSheet.EXP_TIDSC30"), "12,230");
     EXPECT_EQ(saved.readString(section, "grBalanceSheet.INC_TIDSC30"), "5,180");
     EXPECT_EQ(saved.readString(section, "grBalanceSheet.EXP_PY_AA"), "13,77");
+}
+
+TEST_F(BalanceSheetFrameTest, AWidthTheUserDragsGoesToEveryVisibleAmountColumn)
+{
+    Settings::instance().showLastYearExpenses = false;
+    TBalanceSheetFrame* frame = show();
+    TallicorGrid* grid = frame->grid();
+    QHeaderView* header = grid->horizontalHeader();
+    const int names = grid->columnWidth(M::ColExpName);
+    const int hiddenBefore = header->sectionSize(M::ColExpPY);
+    ASSERT_TRUE(grid->isColumnHidden(M::ColExpPY));
+
+    // the program's own width changes stay with their column
+    grid->setColumnWidth(M::ColExpActual, 55);
+    EXPECT_NE(grid->columnWidth(M::ColIncBudget), 55);
+
+    // dragging the right edge of "Budget Expenses" 40 pixels to the right
+    const int before = grid->columnWidth(M::ColExpBudget);
+    const int edge = header->sectionViewportPosition(M::ColExpBudget) + header->sectionSize(M::ColExpBudget) - 1;
+    const QPoint from(edge, 8);
+    const QPoint to(edge + 40, 8);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), header->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &move);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    const int width = grid->columnWidth(M::ColExpBudget);
+    ASSERT_EQ(width, before + 40) << "the drag resized the column";
+    for (int c : {M::ColIncBudget, M::ColIncActual, M::ColIncVariance, M::ColExpPP, M::ColExpActual, M::ColAvailable,
+                  M::ColSaveBudget, M::ColSaveActual})
+        EXPECT_EQ(grid->columnWidth(c), width) << "column " << c;
+    EXPECT_EQ(grid->columnWidth(M::ColExpName), names) << "names keep their width";
+    EXPECT_EQ(header->sectionSize(M::ColExpPY), hiddenBefore) << "hidden columns keep theirs";
+}
+
+TEST_F(BalanceSheetFrameTest, AThinBlackLineOpensEachVisibleColumnBlock)
+{
+    Settings& s = Settings::instance();
+    s.showBalanceInBSDashboard = true;
+    s.showProjectedBalanceInBSDashboard = false;
+    s.showReimbursementTransactionsInBSDashboard = false;
+    s.showSpecialTransactionsInBSDashboard = false;
+    TBalanceSheetFrame* frame = show();
+    // expense, savings and balances blocks; no transactions column is shown
+    EXPECT_EQ(frame->ruleColumns(), (QList<int>{M::ColExpName, M::ColSaveBudget, M::ColBalance}));
+    frame->checkBox("Account Balance")->click();
+    frame->checkBox("Projected Balance")->click();
+    EXPECT_EQ(frame->ruleColumns(), (QList<int>{M::ColExpName, M::ColSaveBudget, M::ColProjected}))
+        << "the balances block opens with the projected balance when the account balance is hidden";
+
+    TallicorGrid* grid = frame->grid();
+    const int row = lineRow(frame, 1, food);
+    ASSERT_GE(row, 0);
+    // the colour drawn at the left edge of a column, scrolled into view
+    auto leftEdge = [&](int column) {
+        grid->scrollTo(frame->model()->index(row, column));
+        const QImage drawn = grid->viewport()->grab().toImage();
+        return drawn.pixelColor(grid->columnViewportPosition(column),
+                                grid->rowViewportPosition(row) + grid->rowHeight(row) / 2);
+    };
+    EXPECT_EQ(leftEdge(M::ColExpName), QColor(Qt::black));
+    EXPECT_NE(leftEdge(M::ColExpBudget), QColor(Qt::black));
+    EXPECT_EQ(leftEdge(M::ColSaveBudget), QColor(Qt::black));
+    EXPECT_EQ(leftEdge(M::ColProjected), QColor(Qt::black));
 }

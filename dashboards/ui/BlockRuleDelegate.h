@@ -1,0 +1,21 @@
+#pragma once
+#include "shell/ui/grid/GridItemDelegate.h"
+
+#include <QSet>
+
+// The grid's cells with a thin black line at the left edge of the columns that open a block of
+// columns (the dashboard's expense, transactions, savings and balances blocks).
+class BlockRuleDelegate : public GridItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit BlockRuleDelegate(TallicorGrid* grid);
+
+    void setRuleColumns(const QSet<int>& columns) { ruleColumns_ = columns; }
+    const QSet<int>& ruleColumns() const { return ruleColumns_; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QSet<int> ruleColumns_;
+};
