@@ -12,6 +12,7 @@
 #include "transactions/AmountEntry.h"
 #include "transactions/register/RegisterRequest.h"
 
+#include <QHash>
 #include <functional>
 
 namespace {
@@ -37,6 +38,19 @@ const QStringList& calculatedFields()
                                       "EXP_BUDGET_TO_EXP_PCNT", "EXP_ACTUAL_PCNT_CALC",   "EXP_VARIANCE_CALC",
                                       "EXP_VARIANCE_PCNT_CALC"};
     return names;
+}
+
+// The position of a stored field in a row the database gives; the fields figuresOf reads are
+// looked up once.
+int storedIndex(const QString& field)
+{
+    static const QHash<QString, int> positions = [] {
+        QHash<QString, int> out;
+        for (int i = 0; i < storedFields().size(); ++i)
+            out.insert(storedFields()[i], i);
+        return out;
+    }();
+    return positions.value(field, -1);
 }
 
 QVariant toVariant(const BalanceSheetCalc::Value& v)
@@ -155,9 +169,7 @@ void BalanceSheet::rebuild(Tdm& module, int fiscalYear, const Options& options)
             const double tens = Rounding::toMultipleOf(row[pq].toDouble(), 10);
             row[pq] = tens == 0 ? QVariant() : QVariant(tens);
         }
-        row << figuresOf([&row](const QString& field) {
-            return asNumber(row[static_cast<int>(storedFields().indexOf(field))]);
-        });
+        row << figuresOf([&row](const QString& field) { return asNumber(row[storedIndex(field)]); });
     }
 
     balances_.clear();
