@@ -82,9 +82,6 @@ void TallicorGrid::setRecordSet(RecordSet* records, const QStringList& columns)
     auto* model = new DatasetModel(records, this);
     if (!columns.isEmpty())
         model->setColumns(columns);
-    model->displayText = [](const FieldDef& field, const QVariant& value) {
-        return GridCellText::display(field, value);
-    };
     ownModel_ = model;
     setModel(model);
     delete old;
@@ -92,6 +89,13 @@ void TallicorGrid::setRecordSet(RecordSet* records, const QStringList& columns)
 
 void TallicorGrid::setModel(QAbstractItemModel* model)
 {
+    // A section's own model over a record set shows its values as every grid does (display
+    // formats, dates), unless it draws them itself.
+    if (auto* own = qobject_cast<DatasetModel*>(model); own && !own->displayText) {
+        own->displayText = [](const FieldDef& field, const QVariant& value) {
+            return GridCellText::display(field, value);
+        };
+    }
     QTableView::setModel(model);
     auto* datasets = qobject_cast<DatasetModel*>(model);
     records_ = datasets ? datasets->recordSet() : nullptr;

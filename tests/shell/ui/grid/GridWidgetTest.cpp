@@ -2,8 +2,10 @@
 // the filter row and the footer.
 #include "../framework/UiTestSupport.h"
 #include "GridTestSupport.h"
+#include "shell/NumberFormats.h"
 #include "shell/Settings.h"
 #include "shell/ui/grid/GridCommands.h"
+#include "store/dataset/DatasetModel.h"
 
 #include <QAction>
 #include <QCompleter>
@@ -46,6 +48,19 @@ protected:
     GridFixture f{itemFields(), itemRows()};
     int savedRounding = 0;
 };
+
+TEST(GridDisplay, ASectionsOwnModelShowsItsAmountsInTheDisplayFormat)
+{
+    std::vector<FieldDef> fields = {gridField(QStringLiteral("NAME")),
+                                    gridField(QStringLiteral("AMOUNT"), QMetaType::Double)};
+    fields[1].displayFormat = QStringLiteral("#,###.00");
+    GridFixture f{fields, {{QStringLiteral("Salary"), 4300.0}}};
+    auto* own = new DatasetModel(f.table.get(), f.grid.get()); // as a section builds its own
+    f.grid->setModel(own);
+    const QString shown = f.grid->model()->index(0, 1).data().toString();
+    EXPECT_EQ(shown, NumberFormats::format(4300.0, fields[1].displayFormat));
+    EXPECT_NE(shown, QStringLiteral("4300")) << "not the plain text of a model without the grid's cell text";
+}
 
 TEST_F(GridWidgetTest, ClickingMovesTheCurrentRowWithoutSelecting)
 {
