@@ -198,11 +198,9 @@ void TTransactionsFrame::cutSelection()
     }
     forecastFocused_ = grid == grFutureTrans_;
     CopyFromGrid(grid);
-    const TallicorGrid::SelectionKind kind = grid->selectionKind();
-    if (kind == TallicorGrid::SelectionKind::Rows || kind == TallicorGrid::SelectionKind::All)
-        deleteTransaction();
-    else
-        DeleteGridSelection(grid); // clears the cells, then marks and recalculates
+    // Rows go through "Delete Transaction" (the grids' delete command); cells are cleared, marked
+    // and recalculated.
+    DeleteFromGrid(grid);
     updateFooters();
 }
 
