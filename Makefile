@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench screenshot clean
+.PHONY: deps configure build run test bench fuzz screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +21,10 @@ test: build
 
 bench: build
 	@scripts/bench $(BUILD)
+
+# make fuzz [FUZZ_SECONDS=60] [FUZZ_ONLY=name]: every reader of outside input under libFuzzer (clang).
+fuzz:
+	@scripts/fuzz build-fuzz
 
 # make screenshot [SECTION=8] [DEMO=1]: tallicor.png of a section, on the demo household with DEMO=1.
 screenshot: build

@@ -1,7 +1,9 @@
 // Program entry: file locations and settings first, then the main window, the data module and
 // the message loop. The main window's close handler saves everything on the way out; an early end
 // (a fatal error anywhere) still saves the run's settings, removes the marker and frees the folder.
+#include "ConsoleCommandList.h"
 #include "shell/AppPaths.h"
+#include "shell/ConsoleCommands.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/main/DataFolderLock.h"
 #include "shell/ui/main/MainForm.h"
@@ -20,13 +22,18 @@
 
 int main(int argc, char** argv)
 {
+    // "tallicor COMMAND ..." runs a command without a display; anything else starts the window.
+    installConsoleCommands();
+    if (ConsoleCommands::isCommand(argc, argv))
+        return ConsoleCommands::run(argc, argv);
+
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallicor"));
 
     QString error;
     const std::optional<StartOptions> options = StartOptions::parse(QApplication::arguments(), &error);
     if (!options) {
-        std::fprintf(stderr, "tallicor: %s\nUsage: tallicor [--screenshot FILE] [--section ID]\n", qPrintable(error));
+        std::fprintf(stderr, "tallicor: %s\n%s", qPrintable(error), qPrintable(ConsoleCommands::usage()));
         return 2;
     }
 

@@ -44,3 +44,22 @@ function(tallicor_standard_folder)
   endif()
   tallicor_add_child_folders()
 endfunction()
+
+# A libFuzzer target of the fuzz build: tallicor_add_fuzzer(NAME SOURCES a.cpp ... [LIBRARIES ...]
+# [SEEDS folder ...]). SOURCES are the fuzz entry and the production files it reads through;
+# SEEDS are folders of sample inputs (usually under tests/data) that start its corpus.
+function(tallicor_add_fuzzer name)
+  cmake_parse_arguments(FUZZ "" "" "SOURCES;LIBRARIES;SEEDS" ${ARGN})
+  add_executable(${name} ${FUZZ_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE Qt6::Core ${FUZZ_LIBRARIES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+  set(seed_list "")
+  foreach(seed ${FUZZ_SEEDS})
+    get_filename_component(seed_path ${seed} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    string(APPEND seed_list "${seed_path}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.seeds "${seed_list}")
+endfunction()

@@ -98,7 +98,11 @@ bool IniFile::load(const QString& path, QString* error)
 void IniFile::loadFromBytes(const QByteArray& bytes)
 {
     clear();
-    const std::string text = utf8(Win1252::decodeDeliberately(bytes));
+    // A line ends at CR LF, LF or a lone CR, so that a stray CR never ends up inside a name.
+    QString content = Win1252::decodeDeliberately(bytes);
+    content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    content.replace(u'\r', u'\n');
+    const std::string text = utf8(content);
     store_->ini.LoadData(text);
 }
 
@@ -112,8 +116,13 @@ QByteArray IniFile::toBytes() const
     while (content.contains(QLatin1String("\n\n\n")))
         content.replace(QLatin1String("\n\n\n"), QLatin1String("\n\n"));
     content.replace(u'\n', QLatin1String("\r\n"));
-    if (Win1252::canEncode(content))
-        return Win1252::encode(content).bytes;
+    if (Win1252::canEncode(content)) {
+        QByteArray bytes = Win1252::encode(content).bytes;
+        // Windows-1252 bytes that also read as valid UTF-8 (text such as "Ã©") would come back
+        // changed; such text is written as UTF-8 instead.
+        if (!Win1252::isValidUtf8(bytes) || bytes == content.toUtf8())
+            return bytes;
+    }
     return content.toUtf8();
 }
 

@@ -81,6 +81,25 @@ TEST(IniFile, ReadsUtf8AndWritesUtf8OnlyWhenWindows1252CannotHoldTheText)
     EXPECT_EQ(again.readString(QStringLiteral("General"), QStringLiteral("Name")), QString::fromUtf16(u"\u6F22 Caf\u00E9"));
 }
 
+// Windows-1252 text whose bytes also form valid UTF-8 ("Ã©" is C3 A9) must not read back as "é".
+TEST(IniFile, Windows1252TextThatLooksLikeUtf8ComesBackUnchanged)
+{
+    IniFile ini;
+    ini.writeString(QStringLiteral("S"), QStringLiteral("Name"), QString::fromUtf16(u"Caf\u00C3\u00A9"));
+    IniFile again;
+    again.loadFromBytes(ini.toBytes());
+    EXPECT_EQ(again.readString(QStringLiteral("S"), QStringLiteral("Name")), QString::fromUtf16(u"Caf\u00C3\u00A9"));
+}
+
+// Lines may end with a lone CR (files from old editors): the CR ends the line, never joins a name.
+TEST(IniFile, LoneCarriageReturnEndsALine)
+{
+    IniFile ini;
+    ini.loadFromBytes("[General]\rTheme=Blue\r[Other]\r\nKey=1\n");
+    EXPECT_EQ(ini.readString(QStringLiteral("General"), QStringLiteral("Theme")), QStringLiteral("Blue"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("Key"), 0), 1);
+}
+
 TEST(IniFile, ValuesStayOnOneLine)
 {
     IniFile ini;
