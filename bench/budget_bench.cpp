@@ -20,14 +20,17 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
 std::map<std::string, double> meanSeconds;
 std::map<std::string, double> rowCounts;
+double medianRatio = 0;
 
 struct Dashboard
 {
@@ -72,38 +75,66 @@ void measure(benchmark::State& state, const std::string& name, Work&& work)
     state.counters["rows"] = rows;
 }
 
-void BM_BudgetDashboardFloor(benchmark::State& state)
+// One grouped aggregate over the transactions the dashboard reads: the fiscal year and the year
+// before it.
+size_t readFloor(Dashboard& d)
 {
-    Dashboard& d = Dashboard::instance();
-    measure(state, "floor", [&] {
-        DbTransaction read(d.module->database(), DbTransaction::Mode::ReadOnly);
-        DbStatement statement(read, QStringLiteral(
-            "SELECT TRTYPE, TRFY, TRPN, TRCAT1, SUM(COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0) + "
-            "COALESCE(TRIACCAA, 0)) FROM TRANSACTIONS WHERE TRST = '1' AND TRDATE >= :F AND TRDATE < :T "
-            "GROUP BY TRTYPE, TRFY, TRPN, TRCAT1"));
-        statement.bind(QStringLiteral("F"), QDate(d.year - 1, 1, 1));
-        statement.bind(QStringLiteral("T"), QDate(d.year + 1, 1, 1));
-        auto cursor = statement.open();
-        const auto rows = cursor->fetchAll();
-        benchmark::DoNotOptimize(rows.data());
-        cursor.reset();
-        read.commit();
-        return rows.size();
-    });
+    DbTransaction read(d.module->database(), DbTransaction::Mode::ReadOnly);
+    DbStatement statement(read, QStringLiteral(
+        "SELECT TRTYPE, TRFY, TRPN, TRCAT1, SUM(COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0) + "
+        "COALESCE(TRIACCAA, 0)) FROM TRANSACTIONS WHERE TRST = '1' AND TRDATE >= :F AND TRDATE < :T "
+        "GROUP BY TRTYPE, TRFY, TRPN, TRCAT1"));
+    statement.bind(QStringLiteral("F"), QDate(d.year - 1, 1, 1));
+    statement.bind(QStringLiteral("T"), QDate(d.year + 1, 1, 1));
+    auto cursor = statement.open();
+    const auto rows = cursor->fetchAll();
+    benchmark::DoNotOptimize(rows.data());
+    cursor.reset();
+    read.commit();
+    return rows.size();
 }
 
-void BM_BudgetDashboardRebuild(benchmark::State& state)
+size_t rebuildDashboard(Dashboard& d, BalanceSheet& sheet)
+{
+    sheet.rebuild(*d.module, d.year, {});
+    double check = 0;
+    for (int month = 1; month <= 13; ++month)
+        check += sheet.footer(month).sums.at(QStringLiteral("EXP_ACTUAL_AA"));
+    benchmark::DoNotOptimize(check);
+    return static_cast<size_t>(sheet.rowsOfGroup(1).size()) * 13;
+}
+
+// The floor and the rebuild take turns within each iteration, so that both see the same load on a
+// shared machine; the ratio is the median of the iterations' ratios.
+void BM_BudgetDashboardRebuildAgainstFloor(benchmark::State& state)
 {
     Dashboard& d = Dashboard::instance();
     BalanceSheet sheet;
-    measure(state, "rebuild", [&] {
-        sheet.rebuild(*d.module, d.year, {});
-        double check = 0;
-        for (int month = 1; month <= 13; ++month)
-            check += sheet.footer(month).sums.at(QStringLiteral("EXP_ACTUAL_AA"));
-        benchmark::DoNotOptimize(check);
-        return sheet.rowsOfGroup(1).size() * 13;
-    });
+    readFloor(d);
+    rebuildDashboard(d, sheet);
+    std::vector<double> ratios;
+    double floorTotal = 0;
+    double rebuildTotal = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        readFloor(d);
+        const double floorSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        timer.restart();
+        rowCounts["rebuild"] = static_cast<double>(rebuildDashboard(d, sheet));
+        const double rebuildSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        floorTotal += floorSeconds;
+        rebuildTotal += rebuildSeconds;
+        ratios.push_back(rebuildSeconds / floorSeconds);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double runs = static_cast<double>(std::max<size_t>(1, ratios.size()));
+    meanSeconds["floor"] = floorTotal / runs;
+    meanSeconds["rebuild"] = rebuildTotal / runs;
+    medianRatio = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["floor_ms"] = meanSeconds["floor"] * 1000;
+    state.counters["rebuild_ms"] = meanSeconds["rebuild"] * 1000;
+    state.counters["ratio"] = medianRatio;
 }
 
 // Every actual transaction as an hledger entry: the category's posting by side, balanced by
@@ -158,8 +189,7 @@ void BM_HledgerBalanceMonthly(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_BudgetDashboardFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_BudgetDashboardRebuild)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BudgetDashboardRebuildAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(11)->UseRealTime();
 BENCHMARK(BM_HledgerBalanceMonthly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 struct Summary
@@ -167,10 +197,10 @@ struct Summary
     ~Summary()
     {
         if (meanSeconds.count("rebuild") && meanSeconds.count("floor"))
-            std::printf("budget dashboard rebuild %.1f ms / grouped aggregate floor %.1f ms: %.2f (target <= 2), "
-                        "%.0f dashboard rows\n",
-                        meanSeconds["rebuild"] * 1000, meanSeconds["floor"] * 1000,
-                        meanSeconds["rebuild"] / meanSeconds["floor"], rowCounts["rebuild"]);
+            std::printf("budget dashboard rebuild %.1f ms / grouped aggregate floor %.1f ms (means): median ratio "
+                        "%.2f (target <= 2), %.0f dashboard rows\n",
+                        meanSeconds["rebuild"] * 1000, meanSeconds["floor"] * 1000, medianRatio,
+                        rowCounts["rebuild"]);
         if (meanSeconds.count("rebuild") && meanSeconds.count("hledger"))
             std::printf("hledger balance --monthly over the same year %.1f ms: %.1f times the dashboard rebuild "
                         "(target >= 10)\n",

@@ -12,14 +12,57 @@
   shown positive. INVEST_IN 1 includes the amounts of investment accounts.
 */
 
-/* Work tables of BALANCE_SHEET_LINES, private to the transaction that reads it. */
-CREATE GLOBAL TEMPORARY TABLE BS_ACTUALS (
-  BASIDE CHAR(1) NOT NULL,
-  BAYM INTEGER NOT NULL,
-  BACAT1 INTEGER NOT NULL,
-  BAAA DOUBLE PRECISION
+/*
+  Work tables of BALANCE_SHEET_LINES, private to the transaction that reads it. BS_WIDE holds one
+  row per side and category: A0..A23 the actual amounts of the 24 months from the first month of
+  the year before (A12 is the fiscal year's first month), AY and APY the fiscal year's and the
+  year before's sums of the rounded months, B1..B12 the budgets of the fiscal months and BY their
+  sum. A line then reads two rows, whatever the month.
+*/
+CREATE GLOBAL TEMPORARY TABLE BS_WIDE (
+  BWSIDE CHAR(1) NOT NULL,
+  BWCAT1 INTEGER NOT NULL,
+  A0 DOUBLE PRECISION,
+  A1 DOUBLE PRECISION,
+  A2 DOUBLE PRECISION,
+  A3 DOUBLE PRECISION,
+  A4 DOUBLE PRECISION,
+  A5 DOUBLE PRECISION,
+  A6 DOUBLE PRECISION,
+  A7 DOUBLE PRECISION,
+  A8 DOUBLE PRECISION,
+  A9 DOUBLE PRECISION,
+  A10 DOUBLE PRECISION,
+  A11 DOUBLE PRECISION,
+  A12 DOUBLE PRECISION,
+  A13 DOUBLE PRECISION,
+  A14 DOUBLE PRECISION,
+  A15 DOUBLE PRECISION,
+  A16 DOUBLE PRECISION,
+  A17 DOUBLE PRECISION,
+  A18 DOUBLE PRECISION,
+  A19 DOUBLE PRECISION,
+  A20 DOUBLE PRECISION,
+  A21 DOUBLE PRECISION,
+  A22 DOUBLE PRECISION,
+  A23 DOUBLE PRECISION,
+  AY DOUBLE PRECISION,
+  APY DOUBLE PRECISION,
+  B1 DOUBLE PRECISION,
+  B2 DOUBLE PRECISION,
+  B3 DOUBLE PRECISION,
+  B4 DOUBLE PRECISION,
+  B5 DOUBLE PRECISION,
+  B6 DOUBLE PRECISION,
+  B7 DOUBLE PRECISION,
+  B8 DOUBLE PRECISION,
+  B9 DOUBLE PRECISION,
+  B10 DOUBLE PRECISION,
+  B11 DOUBLE PRECISION,
+  B12 DOUBLE PRECISION,
+  BY_ DOUBLE PRECISION
 ) ON COMMIT DELETE ROWS;
-CREATE INDEX IX_BS_ACTUALS ON BS_ACTUALS (BACAT1, BASIDE, BAYM);
+CREATE INDEX IX_BS_WIDE ON BS_WIDE (BWCAT1, BWSIDE);
 
 CREATE GLOBAL TEMPORARY TABLE BS_LINES (
   BLORDER INTEGER,
@@ -215,23 +258,55 @@ AS
   DECLARE VARIABLE exp_name VARCHAR(30);
   DECLARE VARIABLE from_date DATE;
   DECLARE VARIABLE to_date DATE;
+  DECLARE VARIABLE from_ym INTEGER;
+  DECLARE VARIABLE back1 DOUBLE PRECISION;
+  DECLARE VARIABLE back2 DOUBLE PRECISION;
+  DECLARE VARIABLE back3 DOUBLE PRECISION;
 BEGIN
   start_ym = FISCAL_YEAR_START(PFIFY);
+  from_ym = start_ym - 12;
   /* the bounds as values: a function call in the condition would run for every row read */
   from_date = YM_DATE(start_ym - 12);
   to_date = YM_DATE(start_ym + 12);
-  DELETE FROM BS_ACTUALS;
+  DELETE FROM BS_WIDE;
   DELETE FROM BS_LINES;
 
-  /* one grouped pass over the months the year and its comparisons need */
-  INSERT INTO BS_ACTUALS (BASIDE, BAYM, BACAT1, BAAA)
-    SELECT SIDE, YM, CAT, ROUND(SUM(AA), 2) FROM (
-      SELECT IIF(TRTYPE = 'E', 'E', 'I') AS SIDE, TRFY * 12 + TRPN - 1 AS YM, TRCAT1 AS CAT,
-             COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0) + IIF(:INVEST_IN = 1, COALESCE(TRIACCAA, 0), 0) AS AA
-      FROM TRANSACTIONS
-      WHERE TRST = '1' AND TRDATE >= :from_date AND TRDATE < :to_date
-        AND TRTYPE IN ('I', 'F', 'E') AND TRCAT1 IS NOT NULL)
-    GROUP BY SIDE, YM, CAT;
+  /* One grouped pass over the months the year and its comparisons need (the stored columns are
+     grouped as they are; sides and months are worked out on the few groups, not on every row),
+     with the year's budgets beside it, turned into one row per side and category. */
+  INSERT INTO BS_WIDE (BWSIDE, BWCAT1, A0, A1, A2, A3, A4, A5, A6, A7, A8, A9, A10, A11,
+    A12, A13, A14, A15, A16, A17, A18, A19, A20, A21, A22, A23, AY, APY,
+    B1, B2, B3, B4, B5, B6, B7, B8, B9, B10, B11, B12, BY_)
+    SELECT SIDE, CAT,
+           SUM(IIF(K = 0, V, NULL)), SUM(IIF(K = 1, V, NULL)), SUM(IIF(K = 2, V, NULL)), SUM(IIF(K = 3, V, NULL)),
+           SUM(IIF(K = 4, V, NULL)), SUM(IIF(K = 5, V, NULL)), SUM(IIF(K = 6, V, NULL)), SUM(IIF(K = 7, V, NULL)),
+           SUM(IIF(K = 8, V, NULL)), SUM(IIF(K = 9, V, NULL)), SUM(IIF(K = 10, V, NULL)), SUM(IIF(K = 11, V, NULL)),
+           SUM(IIF(K = 12, V, NULL)), SUM(IIF(K = 13, V, NULL)), SUM(IIF(K = 14, V, NULL)), SUM(IIF(K = 15, V, NULL)),
+           SUM(IIF(K = 16, V, NULL)), SUM(IIF(K = 17, V, NULL)), SUM(IIF(K = 18, V, NULL)), SUM(IIF(K = 19, V, NULL)),
+           SUM(IIF(K = 20, V, NULL)), SUM(IIF(K = 21, V, NULL)), SUM(IIF(K = 22, V, NULL)), SUM(IIF(K = 23, V, NULL)),
+           SUM(IIF(K BETWEEN 12 AND 23, V, NULL)), SUM(IIF(K BETWEEN 0 AND 11, V, NULL)),
+           SUM(IIF(K = 101, V, NULL)), SUM(IIF(K = 102, V, NULL)), SUM(IIF(K = 103, V, NULL)), SUM(IIF(K = 104, V, NULL)),
+           SUM(IIF(K = 105, V, NULL)), SUM(IIF(K = 106, V, NULL)), SUM(IIF(K = 107, V, NULL)), SUM(IIF(K = 108, V, NULL)),
+           SUM(IIF(K = 109, V, NULL)), SUM(IIF(K = 110, V, NULL)), SUM(IIF(K = 111, V, NULL)), SUM(IIF(K = 112, V, NULL)),
+           SUM(IIF(K BETWEEN 101 AND 112, V, NULL))
+    FROM (
+      SELECT IIF(TRTYPE = 'E', 'E', 'I') AS SIDE, TRCAT1 AS CAT, TRFY * 12 + TRPN - 1 - :from_ym AS K,
+             ROUND(SUM(AA + IIF(:INVEST_IN = 1, IA, 0)), 2) AS V
+      FROM (
+        SELECT TRTYPE, TRFY, TRPN, TRCAT1, SUM(COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0)) AS AA,
+               SUM(COALESCE(TRIACCAA, 0)) AS IA
+        FROM TRANSACTIONS
+        WHERE TRST = '1' AND TRDATE >= :from_date AND TRDATE < :to_date
+        GROUP BY TRTYPE, TRFY, TRPN, TRCAT1)
+      WHERE TRTYPE IN ('I', 'F', 'E') AND TRCAT1 IS NOT NULL
+      GROUP BY 1, 2, 3
+      UNION ALL
+      SELECT IIF(BSTYPE IN ('I', 'F'), 'I', 'E'), BSCAT1, 100 + BSFY * 12 + BSPN - :start_ym, BSAA
+      FROM BUDGET
+      WHERE BSTYPE IN ('I', 'F', 'E', 'V') AND BSPN BETWEEN 1 AND 12
+        AND BSFY BETWEEN :start_ym / 12 AND (:start_ym + 11) / 12
+        AND BSFY * 12 + BSPN - 1 BETWEEN :start_ym AND :start_ym + 11)
+    GROUP BY SIDE, CAT;
 
   INSERT INTO BS_LINES (BLORDER, BLINC, BLINCNAME, BLEXP, BLEXPNAME)
     SELECT COALESCE(i.ORD, e.ORD), i.ID, i.NAME, e.ID, e.NAME FROM
@@ -266,80 +341,58 @@ BEGIN
       AND BSFY * 12 + BSPN - 1 BETWEEN :lo AND :hi
     INTO INC_BUDGET_TOTAL, EXP_BUDGET_TOTAL;
 
-    IF (FIPN < 13) THEN
-      /* a month: every figure of every line in one pass of joins */
-      FOR SELECT l.BLORDER, l.BLINC, l.BLINCNAME, l.BLEXP, l.BLEXPNAME,
-                 ip.BAAA, ic.BAAA, bi.BSAA, -ep.BAAA, -ec.BAAA, -e1.BAAA,
-                 IIF(e1.BAAA IS NULL AND e2.BAAA IS NULL AND e3.BAAA IS NULL, NULL,
-                     -(COALESCE(e1.BAAA, 0) + COALESCE(e2.BAAA, 0) + COALESCE(e3.BAAA, 0)) / 3),
-                 be.BSAA
-          FROM BS_LINES l
-          LEFT JOIN BS_ACTUALS ic ON ic.BACAT1 = l.BLINC AND ic.BASIDE = 'I' AND ic.BAYM = :lo
-          LEFT JOIN BS_ACTUALS ip ON ip.BACAT1 = l.BLINC AND ip.BASIDE = 'I' AND ip.BAYM = :lo - 12
-          LEFT JOIN BS_ACTUALS ec ON ec.BACAT1 = l.BLEXP AND ec.BASIDE = 'E' AND ec.BAYM = :lo
-          LEFT JOIN BS_ACTUALS ep ON ep.BACAT1 = l.BLEXP AND ep.BASIDE = 'E' AND ep.BAYM = :lo - 12
-          LEFT JOIN BS_ACTUALS e1 ON e1.BACAT1 = l.BLEXP AND e1.BASIDE = 'E' AND e1.BAYM = :lo - 1
-          LEFT JOIN BS_ACTUALS e2 ON e2.BACAT1 = l.BLEXP AND e2.BASIDE = 'E' AND e2.BAYM = :lo - 2
-          LEFT JOIN BS_ACTUALS e3 ON e3.BACAT1 = l.BLEXP AND e3.BASIDE = 'E' AND e3.BAYM = :lo - 3
-          LEFT JOIN BUDGET bi ON bi.BSTYPE = IIF(l.BLORDER < 1000, 'I', 'F') AND bi.BSFY = :FY AND bi.BSPN = :PN
-            AND bi.BSCAT1 = l.BLINC
-          LEFT JOIN BUDGET be ON be.BSTYPE = IIF(l.BLORDER < 1000, 'E', 'V') AND be.BSFY = :FY AND be.BSPN = :PN
-            AND be.BSCAT1 = l.BLEXP
-          ORDER BY l.BLORDER
-          INTO TIORDER, inc, inc_name, exp_id, exp_name, INC_PY_AA, INC_ACTUAL_AA, INC_BUDGET_AA,
-               EXP_PY_AA, EXP_ACTUAL_AA, EXP_PP_AA, EXP_PQ_AA, EXP_BUDGET_AA
-      DO
-      BEGIN
-        INC_CAT1 = COALESCE(inc, 940);
-        INC_TIDSC30 = IIF(inc IS NULL, '', '    ' || COALESCE(inc_name, ''));
-        INC_VARIANCE_AA = NULLIF(COALESCE(INC_BUDGET_AA, 0) - COALESCE(INC_ACTUAL_AA, 0), 0);
-        EXP_CAT1 = IIF(exp_id IS NULL, 940, IIF(exp_id = 951, 950, exp_id));
-        EXP_TIDSC30 = IIF(exp_id IS NULL, '', '    ' || COALESCE(exp_name, ''));
-        EXP_VARIANCE_AA = NULLIF(COALESCE(EXP_BUDGET_AA, 0) - COALESCE(EXP_ACTUAL_AA, 0), 0);
-        SUSPEND;
-      END
-    ELSE
-    /* the year: sums over its twelve months; no previous-month figures */
-    FOR SELECT BLORDER, BLINC, BLINCNAME, BLEXP, BLEXPNAME FROM BS_LINES ORDER BY BLORDER
-        INTO TIORDER, inc, inc_name, exp_id, exp_name
+    /* every figure of every line: the month's columns of its two rows (the year has no
+       previous-month figures) */
+    FOR SELECT l.BLORDER, l.BLINC, l.BLINCNAME, l.BLEXP, l.BLEXPNAME,
+               DECODE(:FIPN, 1, i.A0, 2, i.A1, 3, i.A2, 4, i.A3,
+                      5, i.A4, 6, i.A5, 7, i.A6, 8, i.A7,
+                      9, i.A8, 10, i.A9, 11, i.A10, 12, i.A11,
+                      13, i.APY),
+               DECODE(:FIPN, 1, i.A12, 2, i.A13, 3, i.A14, 4, i.A15,
+                      5, i.A16, 6, i.A17, 7, i.A18, 8, i.A19,
+                      9, i.A20, 10, i.A21, 11, i.A22, 12, i.A23,
+                      13, i.AY),
+               DECODE(:FIPN, 1, i.B1, 2, i.B2, 3, i.B3, 4, i.B4,
+                      5, i.B5, 6, i.B6, 7, i.B7, 8, i.B8,
+                      9, i.B9, 10, i.B10, 11, i.B11, 12, i.B12,
+                      13, i.BY_),
+               -DECODE(:FIPN, 1, e.A0, 2, e.A1, 3, e.A2, 4, e.A3,
+                      5, e.A4, 6, e.A5, 7, e.A6, 8, e.A7,
+                      9, e.A8, 10, e.A9, 11, e.A10, 12, e.A11,
+                      13, e.APY),
+               -DECODE(:FIPN, 1, e.A12, 2, e.A13, 3, e.A14, 4, e.A15,
+                      5, e.A16, 6, e.A17, 7, e.A18, 8, e.A19,
+                      9, e.A20, 10, e.A21, 11, e.A22, 12, e.A23,
+                      13, e.AY),
+               DECODE(:FIPN, 1, e.A11, 2, e.A12, 3, e.A13, 4, e.A14,
+                      5, e.A15, 6, e.A16, 7, e.A17, 8, e.A18,
+                      9, e.A19, 10, e.A20, 11, e.A21, 12, e.A22),
+               DECODE(:FIPN, 1, e.A10, 2, e.A11, 3, e.A12, 4, e.A13,
+                      5, e.A14, 6, e.A15, 7, e.A16, 8, e.A17,
+                      9, e.A18, 10, e.A19, 11, e.A20, 12, e.A21),
+               DECODE(:FIPN, 1, e.A9, 2, e.A10, 3, e.A11, 4, e.A12,
+                      5, e.A13, 6, e.A14, 7, e.A15, 8, e.A16,
+                      9, e.A17, 10, e.A18, 11, e.A19, 12, e.A20),
+               DECODE(:FIPN, 1, e.B1, 2, e.B2, 3, e.B3, 4, e.B4,
+                      5, e.B5, 6, e.B6, 7, e.B7, 8, e.B8,
+                      9, e.B9, 10, e.B10, 11, e.B11, 12, e.B12,
+                      13, e.BY_)
+        FROM BS_LINES l
+        LEFT JOIN BS_WIDE i ON i.BWCAT1 = l.BLINC AND i.BWSIDE = 'I'
+        LEFT JOIN BS_WIDE e ON e.BWCAT1 = l.BLEXP AND e.BWSIDE = 'E'
+        ORDER BY l.BLORDER
+        INTO TIORDER, inc, inc_name, exp_id, exp_name, INC_PY_AA, INC_ACTUAL_AA, INC_BUDGET_AA,
+             EXP_PY_AA, EXP_ACTUAL_AA, back1, back2, back3, EXP_BUDGET_AA
     DO
     BEGIN
+      EXP_PP_AA = -back1;
+      EXP_PQ_AA = IIF(back1 IS NULL AND back2 IS NULL AND back3 IS NULL, NULL,
+                      -(COALESCE(back1, 0) + COALESCE(back2, 0) + COALESCE(back3, 0)) / 3);
       INC_CAT1 = COALESCE(inc, 940);
       INC_TIDSC30 = IIF(inc IS NULL, '', '    ' || COALESCE(inc_name, ''));
-      INC_PY_AA = NULL;
-      INC_ACTUAL_AA = NULL;
-      INC_BUDGET_AA = NULL;
-      IF (inc IS NOT NULL) THEN
-      BEGIN
-        SELECT SUM(BAAA) FROM BS_ACTUALS WHERE BACAT1 = :inc AND BASIDE = 'I' AND BAYM BETWEEN :lo - 12 AND :hi - 12
-        INTO INC_PY_AA;
-        SELECT SUM(BAAA) FROM BS_ACTUALS WHERE BACAT1 = :inc AND BASIDE = 'I' AND BAYM BETWEEN :lo AND :hi
-        INTO INC_ACTUAL_AA;
-        SELECT SUM(BSAA) FROM BUDGET
-        WHERE BSTYPE = IIF(:TIORDER < 1000, 'I', 'F') AND BSCAT1 = :inc AND BSPN BETWEEN 1 AND 12
-          AND BSFY BETWEEN :lo / 12 AND :hi / 12 AND BSFY * 12 + BSPN - 1 BETWEEN :lo AND :hi
-        INTO INC_BUDGET_AA;
-      END
       INC_VARIANCE_AA = NULLIF(COALESCE(INC_BUDGET_AA, 0) - COALESCE(INC_ACTUAL_AA, 0), 0);
-
       EXP_CAT1 = IIF(exp_id IS NULL, 940, IIF(exp_id = 951, 950, exp_id));
       EXP_TIDSC30 = IIF(exp_id IS NULL, '', '    ' || COALESCE(exp_name, ''));
-      EXP_PY_AA = NULL;
-      EXP_PP_AA = NULL;
-      EXP_PQ_AA = NULL;
-      EXP_ACTUAL_AA = NULL;
-      EXP_BUDGET_AA = NULL;
-      IF (exp_id IS NOT NULL) THEN
-      BEGIN
-        SELECT -SUM(BAAA) FROM BS_ACTUALS WHERE BACAT1 = :exp_id AND BASIDE = 'E' AND BAYM BETWEEN :lo - 12 AND :hi - 12
-        INTO EXP_PY_AA;
-        SELECT -SUM(BAAA) FROM BS_ACTUALS WHERE BACAT1 = :exp_id AND BASIDE = 'E' AND BAYM BETWEEN :lo AND :hi
-        INTO EXP_ACTUAL_AA;
-        SELECT SUM(BSAA) FROM BUDGET
-        WHERE BSTYPE = IIF(:TIORDER < 1000, 'E', 'V') AND BSCAT1 = :exp_id AND BSPN BETWEEN 1 AND 12
-          AND BSFY BETWEEN :lo / 12 AND :hi / 12 AND BSFY * 12 + BSPN - 1 BETWEEN :lo AND :hi
-        INTO EXP_BUDGET_AA;
-      END
       EXP_VARIANCE_AA = NULLIF(COALESCE(EXP_BUDGET_AA, 0) - COALESCE(EXP_ACTUAL_AA, 0), 0);
       SUSPEND;
     END
