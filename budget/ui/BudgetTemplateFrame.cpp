@@ -19,9 +19,12 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSpacerItem>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpacerItem>
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -75,6 +78,7 @@ TBudgetTemplateFrame::TBudgetTemplateFrame(QWidget* parent) : TChildFrame(FrameI
     outer_->addWidget(rightPanel_);
     layout->addWidget(outer_, 1);
     connect(outer_, &QSplitter::splitterMoved, this, &TBudgetTemplateFrame::alignTotals);
+    connect(inner_, &QSplitter::splitterMoved, this, &TBudgetTemplateFrame::alignTotals);
 
     lSavings_ = new QLabel(tr("Monthly Savings:"), bottomStrip());
     lSavings_->setToolTip(tr(" = Income - Expense"));
@@ -91,9 +95,14 @@ TBudgetTemplateFrame::TBudgetTemplateFrame(QWidget* parent) : TChildFrame(FrameI
     eTotalSavings_->setAlignment(Qt::AlignRight);
     eTotalSavings_->setToolTip(tr("Income Budget minus Expense Budget plus Investments (Savings budget is not included "
                                   "in the formula)"));
-    for (QWidget* w : {static_cast<QWidget*>(lSavings_), static_cast<QWidget*>(eSavings_),
-                       static_cast<QWidget*>(lTotalSavings_), static_cast<QWidget*>(eTotalSavings_)})
-        bottomLayout()->addWidget(w);
+    savingsGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    totalSavingsGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    bottomLayout()->addItem(savingsGap_);
+    bottomLayout()->addWidget(lSavings_);
+    bottomLayout()->addWidget(eSavings_);
+    bottomLayout()->addItem(totalSavingsGap_);
+    bottomLayout()->addWidget(lTotalSavings_);
+    bottomLayout()->addWidget(eTotalSavings_);
     bottomLayout()->addStretch(1);
     connect(&budget_, &BudgetTemplate::totalsChanged, this, &TBudgetTemplateFrame::showTotals);
 }
@@ -199,6 +208,8 @@ void TBudgetTemplateFrame::bindGrids()
         const int goal = model->columnOf(QStringLiteral("TIAA"));
         grid->setFooterSum(goal, NumberFormats::amountDisplay(settings.roundAmounts));
         grid->horizontalHeader()->setSectionResizeMode(model->columnOf(QStringLiteral("TIDSC30")), QHeaderView::Stretch);
+        connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, &TBudgetTemplateFrame::alignTotals,
+                Qt::UniqueConnection);
     }
 }
 
@@ -206,9 +217,10 @@ void TBudgetTemplateFrame::arrangePanels()
 {
     const bool savings = BudgetTemplate::savingsInUse();
     const bool investments = BudgetTemplate::investmentsInUse();
+    // The total box goes with the right-hand panel, whichever of its lists is in use.
     rightPanel_->setVisible(savings || investments);
-    lTotalSavings_->setVisible(investments);
-    eTotalSavings_->setVisible(investments);
+    lTotalSavings_->setVisible(savings || investments);
+    eTotalSavings_->setVisible(savings || investments);
     panels_[indexOf(K::Savings)]->setVisible(savings);
     panels_[indexOf(K::Investments)]->setVisible(investments);
     if (savings && investments) {
@@ -228,20 +240,38 @@ void TBudgetTemplateFrame::showTotals()
 
 void TBudgetTemplateFrame::alignTotals()
 {
-    // The boxes stand under the income list's "Monthly Goal" column.
-    TallicorGrid* income = grids_[indexOf(K::Income)];
-    const int column = income->model() ? income->columnOfField(QStringLiteral("TIAA")) : -1;
-    if (column < 0)
+    // "Monthly Savings" stands under the income list's "Monthly Goal" column and "Monthly Total
+    // Savings" under the right-hand list's, each as wide as its column.
+    placeUnder(savingsGap_, eSavings_, grids_[indexOf(K::Income)]);
+    TallicorGrid* right = panels_[indexOf(K::Investments)]->isVisible() ? grids_[indexOf(K::Investments)]
+                                                                        : grids_[indexOf(K::Savings)];
+    placeUnder(totalSavingsGap_, eTotalSavings_, right);
+}
+
+void TBudgetTemplateFrame::placeUnder(QSpacerItem* gap, QLineEdit* box, TallicorGrid* grid)
+{
+    const int column = grid->model() ? grid->columnOfField(QStringLiteral("TIAA")) : -1;
+    if (column < 0 || !box->isVisible())
         return;
-    const int width = income->columnWidth(column);
-    eSavings_->setFixedWidth(std::max(80, width));
-    eTotalSavings_->setFixedWidth(std::max(80, width));
+    box->setFixedWidth(std::max(80, grid->columnWidth(column)));
+    // The gap grows or shrinks by what separates the box from the column's left edge; the layout
+    // is linear in the gap, so one correction lands it.
+    bottomLayout()->activate();
+    const QPoint columnLeft =
+        bottomStrip()->mapFromGlobal(grid->viewport()->mapToGlobal(QPoint(grid->columnViewportPosition(column), 0)));
+    const int shift = columnLeft.x() - box->x();
+    if (shift == 0)
+        return;
+    gap->changeSize(std::max(0, gap->sizeHint().width() + shift), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    bottomLayout()->invalidate();
+    bottomLayout()->activate();
 }
 
 void TBudgetTemplateFrame::resizeEvent(QResizeEvent* event)
 {
     TChildFrame::resizeEvent(event);
-    alignTotals();
+    // after the layouts have placed the grids at the new size
+    QTimer::singleShot(0, this, &TBudgetTemplateFrame::alignTotals);
 }
 
 // --- commands ---------------------------------------------------------------------------------

@@ -14,6 +14,8 @@ class TallicorGrid;
 // The Monthly Budget section (frame 13): the budget template's four lists with their goals,
 // percentages and the two savings totals. Leaving the section rolls the template out into the
 // period budgets that the budget dashboard shows.
+class QSpacerItem;
+
 class TBudgetTemplateFrame : public TChildFrame
 {
     Q_OBJECT
@@ -55,6 +57,7 @@ private:
     void arrangePanels();
     void showTotals();
     void alignTotals();
+    void placeUnder(QSpacerItem* gap, QLineEdit* box, TallicorGrid* grid);
     void focusNextList();
     int indexOfGrid(QObject* object) const;
 
@@ -68,6 +71,8 @@ private:
     QLabel* lTotalSavings_ = nullptr;
     QLineEdit* eSavings_ = nullptr;
     QLineEdit* eTotalSavings_ = nullptr;
+    QSpacerItem* savingsGap_ = nullptr;      // before "Monthly Savings:"
+    QSpacerItem* totalSavingsGap_ = nullptr; // before "Monthly Total Savings:"
     QAction* aNewBudget_ = nullptr;
     QAction* aEditBudget_ = nullptr;
     QAction* aDeleteBudget_ = nullptr;

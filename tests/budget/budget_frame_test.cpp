@@ -115,6 +115,35 @@ TEST_F(BudgetFrameTest, WithoutSavingsOrInvestmentsOnlyTheTwoListsShow)
     EXPECT_FALSE(frame->budget().list(K::Savings).isOpen());
 }
 
+// With only the savings list in use the total box still shows; a savings goal is not part of it.
+TEST_F(BudgetFrameTest, SavingsAloneShowsTheTotalBoxWithoutTheSavingsGoals)
+{
+    params(true, false);
+    category("1", 1, "Salary", 3000);
+    category("2", 1, "Rent", 2000);
+    category("6", 1, "Holiday fund", 300);
+    TBudgetTemplateFrame* frame = show();
+    EXPECT_TRUE(frame->rightPanel()->isVisible());
+    EXPECT_TRUE(frame->monthlyTotalSavingsBox()->isVisible());
+    EXPECT_EQ(frame->monthlyTotalSavingsBox()->text(), "1,000.00");
+
+    // each box stands under its list's "Monthly Goal" column, also after the column is widened
+    const auto boxLeft = [](QWidget* box) { return box->mapToGlobal(QPoint(0, 0)).x(); };
+    const auto goalLeft = [](TallicorGrid* grid) {
+        const int column = grid->columnOfField("TIAA");
+        return grid->viewport()->mapToGlobal(QPoint(grid->columnViewportPosition(column), 0)).x();
+    };
+    TallicorGrid* income = frame->grid(K::Income);
+    TallicorGrid* savings = frame->grid(K::Savings);
+    QTest::qWait(20);
+    EXPECT_EQ(boxLeft(frame->monthlySavingsBox()), goalLeft(income));
+    EXPECT_EQ(boxLeft(frame->monthlyTotalSavingsBox()), goalLeft(savings));
+    income->setColumnWidth(income->columnOfField("TIAA"), income->columnWidth(income->columnOfField("TIAA")) + 40);
+    QTest::qWait(20);
+    EXPECT_EQ(boxLeft(frame->monthlySavingsBox()), goalLeft(income));
+    EXPECT_EQ(frame->monthlySavingsBox()->width(), income->columnWidth(income->columnOfField("TIAA")));
+}
+
 TEST_F(BudgetFrameTest, CommandsActOnTheFocusedListAndDeleteAsks)
 {
     params(true, false);

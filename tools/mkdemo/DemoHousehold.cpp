@@ -29,8 +29,10 @@ const BudgetCategory budget[] = {
     {14, "2", "Transportation", 0, 220},  {15, "2", "Phone & Internet", 0, 95},
     {16, "2", "Entertainment", 0, 80},    {17, "2", "Health", 0, 60},
     {18, "2", "Clothing", 0, 70},         {19, "2", "Insurance", 0, 120},
+    {30, "6", "Emergency Fund", 0, 300},  {31, "5", "Retirement Plan", 0, 250},
 };
-enum Budget { Salary = 1, Interest = 2, Rent = 10, Groceries, Dining, Utilities, Transport, Phone, Fun, Health, Clothing, Insure };
+enum Budget { Salary = 1, Interest = 2, Rent = 10, Groceries, Dining, Utilities, Transport, Phone, Fun, Health, Clothing, Insure,
+              EmergencyFund = 30, RetirementPlan = 31 };
 constexpr int TransferCategory = 990;
 constexpr int InitialBalanceCategory = 1001;
 
@@ -155,14 +157,9 @@ int DemoHousehold::fill(DbTransaction& transaction) const
 {
     addReferenceData(transaction);
     Writer out(transaction);
-    // Savings and investments book to the category of their class (made when missing).
-    const auto classCategory = [&](const char* cls) {
-        DbStatement get(transaction, QStringLiteral("EXECUTE PROCEDURE GETCAT1(:cls)"));
-        get.bind(QStringLiteral("cls"), QString::fromLatin1(cls));
-        return get.execute().value(0).toInt();
-    };
-    const int savingsCategory = classCategory("6");
-    const int investmentCategory = classCategory("5");
+    // Savings and investments book to the household's own planned categories of those classes.
+    const int savingsCategory = EmergencyFund;
+    const int investmentCategory = RetirementPlan;
     std::mt19937 random(20240601);
     const auto money = [&](double lo, double hi) {
         return std::round(std::uniform_real_distribution<double>(lo, hi)(random) * 100.0) / 100.0;
