@@ -79,7 +79,8 @@ TBalanceSheetFrame::TBalanceSheetFrame(QWidget* parent) : TChildFrame(FrameId, p
     commandLayout()->addWidget(new QLabel(tr("Year"), topStrip()));
     cbYear_ = new QComboBox(topStrip());
     cbYear_->setObjectName(QStringLiteral("cbYear"));
-    cbYear_->setMinimumContentsLength(24);
+    // as wide as its longest year's name, so the check boxes beside it keep their captions
+    cbYear_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     commandLayout()->addWidget(cbYear_);
     auto button = [this](const QString& name, const QString& text) {
         auto* b = new QToolButton(topStrip());
@@ -144,8 +145,12 @@ TBalanceSheetFrame::TBalanceSheetFrame(QWidget* parent) : TChildFrame(FrameId, p
     connect(chart_, &BalanceSheetChart::saveFailed, this, [](const QString& text) { ShowErrorMessage(text); });
     splitter_->addWidget(grid_);
     splitter_->addWidget(chart_);
-    splitter_->setStretchFactor(0, 3);
-    splitter_->setStretchFactor(1, 2);
+    // The grid is what the section is for: it keeps about two thirds of the height, also in the
+    // small first-run window.
+    chart_->setMinimumHeight(160);
+    splitter_->setStretchFactor(0, 2);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({2000, 1000});
     layout->addWidget(splitter_, 1);
     buildCheckBoxes();
     auto* hint = new QLabel(tr("Hover mouse over column titles to see detailed description and formula"), body());
@@ -163,6 +168,7 @@ void TBalanceSheetFrame::buildCheckBoxes()
         auto* box = new QCheckBox(tr(Checks[i].caption), Checks[i].onTop ? topStrip() : below);
         box->setObjectName(QStringLiteral("ch%1").arg(i));
         box->setFocusPolicy(Qt::NoFocus);
+        box->setToolTip(box->text()); // a narrow window cuts the captions in the top strip
         if (Checks[i].onTop) {
             commandLayout()->addWidget(box);
         } else {

@@ -20,10 +20,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -166,6 +168,35 @@ TEST_F(BalanceSheetFrameTest, EditingABudgetCellWritesItAndUpdatesTheGrid)
     EXPECT_EQ(model->index(footerRow(frame, 2), M::ColExpBudget).data().toString(), "250");
     EXPECT_EQ(model->index(lineRow(frame, 13, food), M::ColExpBudget).data().toString(), "650");
     EXPECT_EQ(frame->chart()->seriesValues()[2].value(1), 250.0);
+}
+
+// Through the grid's own editor, as a user types: a thousands separator is accepted, and an
+// editor left without typing writes nothing.
+TEST_F(BalanceSheetFrameTest, TheCellEditorTakesTypedAmounts)
+{
+    TBalanceSheetFrame* frame = show();
+    M* model = frame->model();
+    const int february = lineRow(frame, 2, food);
+    ASSERT_GE(february, 0);
+    const QModelIndex cell = model->index(february, M::ColExpBudget);
+    QAbstractItemDelegate* delegate = frame->grid()->itemDelegateForIndex(cell);
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> editor(delegate->createEditor(frame->grid()->viewport(), option, cell));
+    auto* line = qobject_cast<QLineEdit*>(editor.get());
+    ASSERT_NE(line, nullptr) << "a text editor, not a spin box";
+
+    delegate->setEditorData(line, cell);
+    const QVariant before = scalar("SELECT COUNT(*) FROM BUDGET WHERE BSEDITED = 1");
+    delegate->setModelData(line, model, cell);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM BUDGET WHERE BSEDITED = 1"), before) << "nothing typed, nothing written";
+
+    line->setText(QStringLiteral("1,500"));
+    delegate->setModelData(line, model, cell);
+    EXPECT_EQ(scalar("SELECT BSAA FROM BUDGET WHERE BSTYPE = 'E' AND BSFY = :y AND BSPN = 2 AND BSCAT1 = :c",
+                     {{"y", QDate::currentDate().year()}, {"c", food}}),
+              QVariant(1500.0));
+    delegate->setEditorData(line, cell);
+    EXPECT_EQ(line->text(), QStringLiteral("1500"));
 }
 
 TEST_F(BalanceSheetFrameTest, AClickOnAnActualFigureAsksTheRegisterForItsTransactions)
