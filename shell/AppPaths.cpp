@@ -128,9 +128,14 @@ AppPaths AppPaths::resolve(const QString& programFolder, const Environment& envi
     p.appDataPath = withoutTrailingSeparator(p.appDataPath);
     p.userProfilePath = withoutTrailingSeparator(!env("USERPROFILE").isEmpty() ? env("USERPROFILE") : home);
 
+    // <prefix>/lib/tallicor/ beside <prefix>/share/tallicor/: an installed tree, wherever it stands.
+    const QString sharedFolder = asFolder(p.programFolder + QStringLiteral("../../share/tallicor"));
+    const bool installedTree = p.programFolder.endsWith(QStringLiteral("/lib/tallicor/")) &&
+                               QFileInfo(sharedFolder).isDir();
+    p.resourceFolder = installedTree ? sharedFolder : p.programFolder;
     p.folderName = QFileInfo(p.programFolder.chopped(1)).fileName();
     p.displayName = p.folderName.isEmpty() ? QStringLiteral("Tallicor Personal Finance") : p.folderName;
-    p.installed = isUnder(p.programFolder, p.programFilesPath);
+    p.installed = installedTree || isUnder(p.programFolder, p.programFilesPath);
 
     // The data folder.
     const QString userFolder = p.programFolder + QStringLiteral("user/");
@@ -144,11 +149,11 @@ AppPaths AppPaths::resolve(const QString& programFolder, const Environment& envi
             moveUnusedAside(userFolder + kDatabase, today, p.problems, p.setAside);
             moveUnusedAside(userFolder + kDemo, today, p.problems, p.setAside);
         }
-    } else if (isWritableFolder(userFolder)) {
+    } else if (!installedTree && isWritableFolder(userFolder)) {
         p.dataFolder = userFolder;
     } else {
         p.dataFolder = appDataFolder;
-        seed(appDataFolder, {p.programFolder, userFolder}, p.problems);
+        seed(appDataFolder, {p.resourceFolder, userFolder}, p.problems);
     }
 
     p.settingsFile = p.dataFolder + kSettings;
@@ -166,7 +171,7 @@ AppPaths AppPaths::resolve(const QString& programFolder, const Environment& envi
     p.updateScriptAppDataCopy = p.downloadFolder + QStringLiteral("update.sql");
     p.updateDescriptionFile = p.downloadFolder + QStringLiteral("update.ini");
     p.updateInstallerFile = p.downloadFolder + QStringLiteral("tallicorsetup");
-    p.helpFolder = p.programFolder + QStringLiteral("help/");
+    p.helpFolder = p.resourceFolder + QStringLiteral("help/");
 
     p.firstRun = !exists(p.settingsFile);
     p.today = today;

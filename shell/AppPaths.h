@@ -12,6 +12,11 @@
 // data anywhere writable seeds the application-data folder from the database shipped
 // beside it, so it never works in a folder it cannot write.
 //
+// An installed tree keeps the executable in <prefix>/lib/tallicor/ (with the engine's configuration
+// folder beside it) and the shipped databases and help pages in <prefix>/share/tallicor/; a program
+// in such a tree counts as installed wherever the tree was put. A build tree or a portable copy
+// keeps everything beside the executable.
+//
 // Folders end with "/"; the program-files, application-data and user-profile paths do not.
 class AppPaths
 {
@@ -40,9 +45,10 @@ public:
     QString programFilesPath;  // $PROGRAMFILES, else the configured install prefix
     QString appDataPath;       // $APPDATA, else $XDG_DATA_HOME, else ~/.local/share
     QString userProfilePath;   // $USERPROFILE, else $HOME
+    QString resourceFolder;    // shipped databases and help: <prefix>/share/tallicor/, else the program folder
     QString folderName;        // last component of the program folder
     QString displayName;       // folderName, or "Tallicor Personal Finance" when empty
-    bool installed = false;    // the program folder lies under the program-files path
+    bool installed = false;    // under the program-files path, or in an installed tree
 
     QString dataFolder;
     QString settingsFile;          // "Tallicor.ini"

@@ -155,6 +155,33 @@ TEST_F(AppPathsTest, InstalledProgramWithoutDataSeedsApplicationDataFromTheShipp
     EXPECT_EQ(contentOf(resolve(installedProgram()).databaseFile), QByteArray("changed by the user"));
 }
 
+// The layout of `cmake --install` and the package: the executable in <prefix>/lib/tallicor, the
+// shipped files in <prefix>/share/tallicor. Installed wherever the tree stands (no program-files
+// path names it), seeded from share/, help from share/, and never a data folder inside the tree.
+TEST_F(AppPathsTest, InstalledTreeAnywhereSeedsTheUsersDataFromItsSharedFolder)
+{
+    env.remove(QStringLiteral("PROGRAMFILES"));
+    const QString prefix = root() + QStringLiteral("/opt/tallicor");
+    const QString program = prefix + QStringLiteral("/lib/tallicor/");
+    put(program + QStringLiteral("tallicor"), "executable");
+    put(prefix + QStringLiteral("/share/tallicor/Tallicor.mdb"), "shipped database");
+    put(prefix + QStringLiteral("/share/tallicor/help/0101Intro.html"), "help");
+
+    const AppPaths p = resolve(program);
+    EXPECT_TRUE(p.installed);
+    EXPECT_EQ(p.resourceFolder, prefix + QStringLiteral("/share/tallicor/"));
+    EXPECT_EQ(p.helpFolder, prefix + QStringLiteral("/share/tallicor/help/"));
+    EXPECT_EQ(p.dataFolder, appDataFolder());
+    EXPECT_EQ(contentOf(p.databaseFile), QByteArray("shipped database"));
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("user"))) << "nothing is made inside the tree";
+
+    // a lib/tallicor folder without share/tallicor beside it is a portable copy like any other
+    const QString lone = root() + QStringLiteral("/elsewhere/lib/tallicor/");
+    QDir().mkpath(lone);
+    EXPECT_FALSE(resolve(lone).installed);
+    EXPECT_EQ(resolve(lone).resourceFolder, lone);
+}
+
 TEST_F(AppPathsTest, ReadOnlyUserFolderIsNotUsed)
 {
     put(installedProgram() + QStringLiteral("Tallicor.mdb"), "shipped database");
