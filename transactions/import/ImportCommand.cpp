@@ -6,6 +6,7 @@
 #include "shell/Settings.h"
 #include "store/db/Database.h"
 #include "store/db/DbError.h"
+#include "store/db/FirebirdClient.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -159,6 +160,7 @@ ConsoleCommand command()
             return 1;
         }
         Settings::instance().load(paths.settingsFile, false, paths);
+        FirebirdClient::prepareEnvironment(paths.programFolder);
         return ImportCommand::run(arguments, paths.databaseFile, out, err);
     };
     return c;

@@ -92,6 +92,67 @@ bool StatementImport::setTicked(int lineId, bool ticked)
     return true;
 }
 
+int StatementImport::correct(int lineId, int type, int category1, int category2, int category3, const QString& comment)
+{
+    ImportProposal* p = proposalOf(lineId);
+    if (!p)
+        return 0;
+    const bool changed = p->type != type || p->category1 != category1 || p->category2 != category2
+                         || p->category3 != category3 || p->comment != comment;
+    p->type = type;
+    p->category1 = ImportProposer::requiredCategory(type, category1);
+    p->category2 = category2;
+    p->category3 = category3;
+    p->comment = comment;
+    p->newCategory1.clear();
+    if (category2 != 0)
+        p->newCategory2.clear();
+    if (category3 != 0)
+        p->newCategory3.clear();
+    if (!changed || !p->useSmart || p->smartSource.isEmpty())
+        return 0;
+    const QString source = p->smartSource;
+    const SmartRule rule{p->type, p->category1, p->category2, p->category3, comment};
+    store_.learnRule(source, rule, roles_.budget != 0, roles_.place != 0, roles_.purpose != 0, roles_.comment != 0);
+    int spread = 0;
+    for (ImportProposal& other : proposals_) {
+        if (other.lineId == lineId || !other.useSmart || other.smartSource != source)
+            continue;
+        other.type = rule.type;
+        other.category1 = rule.category1;
+        other.category2 = rule.category2;
+        other.category3 = rule.category3;
+        other.newCategory1.clear();
+        other.newCategory2.clear();
+        other.newCategory3.clear();
+        other.ruleApplied = true;
+        ++spread;
+    }
+    p->ruleApplied = true;
+    return spread;
+}
+
+int StatementImport::forgetRule(int lineId)
+{
+    const ImportProposal* p = proposalOf(lineId);
+    if (!p || p->smartSource.isEmpty())
+        return 0;
+    const QString source = p->smartSource;
+    store_.deleteRule(source);
+    int cleared = 0;
+    for (ImportProposal& other : proposals_) {
+        if (!other.useSmart || other.smartSource != source)
+            continue;
+        other.type = other.cents > 0 ? 1 : 2;
+        other.category1 = 0;
+        other.category2 = 0;
+        other.category3 = 0;
+        other.ruleApplied = false;
+        ++cleared;
+    }
+    return cleared;
+}
+
 ImportOutcome StatementImport::import(bool allowNewCategories, bool deleteFile, QString* deleteNote)
 {
     ImportOutcome outcome = store_.import(account_, proposals_, allowNewCategories);

@@ -50,6 +50,15 @@ public:
     bool setTicked(int lineId, bool ticked);
     ImportProposal* proposalOf(int lineId);
 
+    // The user gave a proposal another type, categories or comment. When that changed anything,
+    // the rule is learned under the text of that very line (categories that come from a mapped
+    // statement column are not the rule's) and given to every other proposal of the same text
+    // that takes part in smart mapping. Returns how many other proposals took the rule.
+    int correct(int lineId, int type, int category1, int category2, int category3, const QString& comment);
+    // Deletes the rule of a line's text; the proposals of that text lose their type and
+    // categories (back to the type of their side). Returns how many proposals were cleared.
+    int forgetRule(int lineId);
+
     // Imports the ticked proposals in one transaction. With deleteFile, the file is removed
     // afterwards when it is still the same unchanged regular file that was loaded.
     ImportOutcome import(bool allowNewCategories, bool deleteFile, QString* deleteNote = nullptr);

@@ -237,3 +237,83 @@ TEST_F(StatementImportTest, BrokenFilesImportNothing)
 }
 
 } // namespace
+
+namespace {
+
+class LearnedRulesTest : public ImportDatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        ImportDatabaseFixture::SetUp();
+        coffee = insert("TITLES", {{"TITYPE", "C1"}, {"TICID", "2"}, {"TIORDER", 1}, {"TIDSC30", "Coffee"}}, "TIID").toInt();
+        commit();
+        path = writeStatement("s.csv", "Date,Amount,Merchant\n03/04/2024,-3.50,CAFE NERO #1\n03/05/2024,-3.70,CAFE NERO #2\n"
+                                       "03/06/2024,-4.10,Cafe Nero 3\n03/07/2024,-20.00,BOOKSHOP\n");
+        StatementImport::Options o;
+        o.today = QDate(2024, 6, 1);
+        run = std::make_unique<StatementImport>(*store, account);
+        ASSERT_TRUE(run->load(path, headersOn(), o));
+    }
+    int coffee = 0;
+    QString path;
+    std::unique_ptr<StatementImport> run;
+};
+
+TEST_F(LearnedRulesTest, ACorrectionIsLearnedUnderItsOwnLineAndSpreadToTheSameTextOnly)
+{
+    run->proposals()[1].useSmart = false; // "User Mapping" off: keeps its values
+    const int spread = run->correct(1, 2, coffee, 0, 0, {});
+    EXPECT_EQ(spread, 0); // line 2 is off, "Cafe Nero" differs in case, BOOKSHOP is another text
+    EXPECT_EQ(run->proposals()[1].category1, 0);
+    EXPECT_EQ(run->proposals()[2].category1, 0);
+    EXPECT_EQ(run->proposals()[3].category1, 0);
+    const auto rule = store->rule("CAFE NERO");
+    ASSERT_TRUE(rule.has_value());
+    EXPECT_EQ(rule->category1, coffee);
+
+    run->proposals()[1].useSmart = true;
+    run->correct(1, 7, 981, 0, 0, {});
+    EXPECT_EQ(run->proposals()[1].type, 7);
+    EXPECT_EQ(run->proposals()[1].category1, 981);
+}
+
+TEST_F(LearnedRulesTest, PostingAnUnchangedProposalLearnsNothing)
+{
+    const ImportProposal& p = run->proposals()[0];
+    EXPECT_EQ(run->correct(1, p.type, p.category1, p.category2, p.category3, p.comment), 0);
+    EXPECT_TRUE(store->rules().isEmpty());
+}
+
+TEST_F(LearnedRulesTest, ForgettingARuleClearsItsProposalsAndTheNextLoadUsesTheDefaultType)
+{
+    run->correct(1, 4, 0, 0, 0, {});
+    EXPECT_EQ(run->proposals()[1].type, 4);
+    EXPECT_EQ(run->proposals()[1].category1, 990);
+    EXPECT_EQ(run->forgetRule(2), 2);
+    EXPECT_EQ(run->proposals()[0].type, 2);
+    EXPECT_EQ(run->proposals()[1].category1, 0);
+    StatementImport::Options o;
+    o.today = QDate(2024, 6, 1);
+    StatementImport again(*store, account);
+    ASSERT_TRUE(again.load(path, headersOn(), o));
+    EXPECT_EQ(again.proposals()[0].type, 2);
+    EXPECT_FALSE(again.proposals()[0].ruleApplied);
+}
+
+TEST_F(LearnedRulesTest, AMappedBudgetColumnIsNotTheRulesAndWinsOnTheNextImport)
+{
+    const QString withBudget = writeStatement("b.csv", "Date,Amount,Merchant,Budget\n03/04/2024,-3.50,CAFE NERO #1,Treats\n");
+    StatementImport::Options o;
+    o.today = QDate(2024, 6, 1);
+    StatementImport mapped(*store, account);
+    ASSERT_TRUE(mapped.load(withBudget, headersOn(), o));
+    ASSERT_EQ(mapped.roles().budget, 4);
+    mapped.correct(1, 2, coffee, 0, 0, {});
+    EXPECT_EQ(store->rule("CAFE NERO")->category1, 0); // passed empty
+    StatementImport later(*store, account);
+    ASSERT_TRUE(later.load(withBudget, headersOn(), o));
+    EXPECT_EQ(later.proposals()[0].newCategory1, "Treats");
+}
+
+} // namespace
