@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -80,16 +81,19 @@ int FillDemoImport(DbTransaction& transaction, const QString& statementFile, con
         {{QStringLiteral("ID"), accountId}, {QStringLiteral("P"), path}});
     run(QStringLiteral("EXECUTE PROCEDURE POPULATE_COLUMN_MAPPING(:ID, 3, 1, 2, 0, 0, 0, 0, 0, 3, 0, 0)"),
         {{QStringLiteral("ID"), accountId}});
-    // Rules the household taught earlier: coffee and groceries by their first budget category
-    // of the expense class.
-    DbStatement category(transaction, QStringLiteral(
-        "SELECT FIRST 1 TIID FROM TITLES WHERE TITYPE = 'C1' AND TICID = '2' AND COALESCE(TIDEL, 0) = 0 "
-        "AND COALESCE(TISYS, 0) = 0 ORDER BY TIORDER, TIID"));
-    auto found = category.open();
-    const int expense = found->fetch() ? found->value(0).toInt() : 951;
-    found->close();
-    for (const char* source : {"CORNER COFFEE", "FRESHMART"})
+    // Rules the household taught earlier: coffee goes to dining out, the supermarket to
+    // groceries (the first expense category when the household has no such name).
+    auto expenseCategory = [&](const QString& name) {
+        DbStatement category(transaction, QStringLiteral(
+            "SELECT FIRST 1 TIID FROM TITLES WHERE TITYPE = 'C1' AND TICID = '2' AND COALESCE(TIDEL, 0) = 0 "
+            "ORDER BY CASE WHEN TIDSC30 = :N THEN 0 ELSE 1 END, TIORDER, TIID"));
+        category.bind(QStringLiteral("N"), name);
+        auto found = category.open();
+        return found->fetch() ? found->value(0).toInt() : 951;
+    };
+    const std::array<std::pair<const char*, const char*>, 2> rules{{{"CORNER COFFEE", "Dining Out"}, {"FRESHMART", "Groceries"}}};
+    for (const auto& [source, name] : rules)
         run(QStringLiteral("EXECUTE PROCEDURE SET_SMARTIES(:S, 2, :C, NULL, NULL, NULL)"),
-            {{QStringLiteral("S"), QString::fromLatin1(source)}, {QStringLiteral("C"), expense}});
+            {{QStringLiteral("S"), QString::fromLatin1(source)}, {QStringLiteral("C"), expenseCategory(QString::fromLatin1(name))}});
     return static_cast<int>(lines.size()) - 1;
 }

@@ -156,8 +156,8 @@ void TStatementFrame::buildScreen()
     rightLayout->addWidget(footer_);
     splitter_->addWidget(left);
     splitter_->addWidget(right);
-    splitter_->setStretchFactor(0, 1);
-    splitter_->setStretchFactor(1, 1);
+    splitter_->setStretchFactor(0, 2);
+    splitter_->setStretchFactor(1, 3);
 
     warnings_ = new QLabel(body());
     warnings_->setWordWrap(true);
@@ -486,6 +486,9 @@ void TStatementFrame::showStatement()
     grImportTrans_->setEnabled(true);
     grStatement_->resizeColumnsToContents();
     grImportTrans_->resizeColumnsToContents();
+    grImportTrans_->setColumnWidth(StatementTargetModel::UserMapping, 55);
+    if (sourceModel_->rowCount() > 0)
+        grStatement_->setCurrentIndex(sourceModel_->index(0, 0));
     updateFooter();
     refreshSmartPanel();
 }
