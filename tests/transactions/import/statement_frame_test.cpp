@@ -118,3 +118,23 @@ TEST_F(StatementFrameTest, ChangingATypeInTheTargetLearnsARuleForTheSameText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StatementFrameTest, TheGridsFollowEachOtherLineForLine)
+{
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", accountId}});
+    const QString path = statement("Date,Amount,Merchant\n03/04/2024,-10.00,CAFE #1\n03/05/2024,-12.00,BAKERY\n"
+                                   "03/06/2024,-14.00,KIOSK\n");
+    TStatementFrame* frame = show();
+    frame->selectAccount(accountId);
+    frame->chooseFile(path);
+    frame->sourceGrid()->setCurrentIndex(frame->sourceGrid()->model()->index(2, 1));
+    EXPECT_EQ(frame->targetGrid()->currentIndex().row(), 2);
+    EXPECT_EQ(frame->smartText(), "KIOSK");
+    frame->targetGrid()->setCurrentIndex(frame->targetGrid()->model()->index(1, 1));
+    EXPECT_EQ(frame->sourceGrid()->currentIndex().row(), 1);
+    EXPECT_EQ(frame->smartText(), "BAKERY");
+}
+
+} // namespace

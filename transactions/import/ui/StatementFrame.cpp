@@ -268,8 +268,20 @@ void TStatementFrame::buildScreen()
     });
     connect(bOK_, &QPushButton::clicked, this, [this] { importStatement(); });
     connect(bCancel_, &QPushButton::clicked, this, &TStatementFrame::cancel);
+    // The grids follow each other line for line; linking_ keeps them from chasing each other.
     connect(grStatement_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { followSource(current.row()); });
+    connect(grImportTrans_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (linking_ || !run_ || current.row() < 0)
+                    return;
+                linking_ = true;
+                grStatement_->setCurrentIndex(sourceModel_->index(current.row(), grStatement_->currentIndex().column() < 0
+                                                                                      ? 0
+                                                                                      : grStatement_->currentIndex().column()));
+                linking_ = false;
+                refreshSmartPanel();
+            });
 }
 
 StatementImport::Options TStatementFrame::options() const
@@ -521,7 +533,11 @@ void TStatementFrame::followSource(int row)
 {
     if (!run_ || row < 0)
         return;
-    grImportTrans_->selectRow(row);
+    if (!linking_) {
+        linking_ = true;
+        grImportTrans_->setCurrentIndex(targetModel_->index(row, StatementTargetModel::Date));
+        linking_ = false;
+    }
     refreshSmartPanel();
 }
 

@@ -66,6 +66,7 @@ private:
     ImportAccount account_;
     bool settingControls_ = false;
     bool shownBefore_ = false;
+    bool linking_ = false;
 
     QComboBox* cbAccount_ = nullptr;
     QLineEdit* feStatement_ = nullptr;
