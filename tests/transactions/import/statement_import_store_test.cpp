@@ -88,6 +88,32 @@ TEST_F(StatementImportStoreTest, TextTheDatabaseCannotHoldIsReplacedVisibly)
     EXPECT_EQ(notes.size(), 2);
 }
 
+TEST_F(StatementImportStoreTest, NamesAreCreatedOnlyWhenNewCategoriesAreAllowed)
+{
+    ImportProposal p;
+    p.date = QDate(2024, 3, 4);
+    p.cents = -500;
+    p.newCategory1 = "Holidays";
+    p.newCategory2 = "Seaside Hotel";
+    ImportOutcome outcome = store->import(account, {p}, false);
+    EXPECT_EQ(outcome.imported, 1);
+    EXPECT_TRUE(outcome.createdCategories.isEmpty());
+    EXPECT_FALSE(value("SELECT TIID FROM TITLES WHERE TIDSC30 IN ('Holidays', 'Seaside Hotel')").isValid());
+    EXPECT_FALSE(accountRows().front()[3].isValid());
+
+    // Allowed: created once for two rows, the place with the row's type as its class, and a name
+    // longer than the column is cut with a note.
+    ImportProposal q = p;
+    q.date = QDate(2024, 3, 5);
+    q.newCategory3 = QString(40, 'p');
+    outcome = store->import(account, {q, q}, true);
+    EXPECT_EQ(outcome.imported, 2);
+    EXPECT_EQ(outcome.createdCategories, (QStringList{"C1:Holidays", "C2:Seaside Hotel", "C3:" + QString(30, 'p')}));
+    EXPECT_EQ(value("SELECT TICID FROM TITLES WHERE TITYPE = 'C2' AND TIDSC30 = 'Seaside Hotel'").toString().trimmed(), "2");
+    EXPECT_FALSE(outcome.notes.isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT TRCAT1) FROM TRANSACTIONS WHERE TRDATE = '2024-03-05'").toInt(), 1);
+}
+
 TEST_F(StatementImportStoreTest, AFailedImportLeavesNothingBehind)
 {
     // The engine refuses the second row: the first row, the category created for it and the
