@@ -196,13 +196,16 @@ void BM_HledgerImport(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
         run.setWorkingDirectory(dir());
         run.start(hledger, {QStringLiteral("-f"), journal, QStringLiteral("import"), csv, QStringLiteral("--rules-file"), rules});
         run.waitForFinished(-1);
         total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
         ++runs;
-        if (run.exitCode() != 0)
-            state.SkipWithError(run.readAllStandardError().left(300).constData());
+        if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+            const QByteArray said = QByteArray::number(run.exitCode()) + ": " + run.readAll().right(300);
+            state.SkipWithError(said.constData());
+        }
     }
     record(state, "hledger" + std::to_string(lines), total, runs);
 }
