@@ -1,4 +1,5 @@
 #include "ImportDatabaseFixture.h"
+#include "shell/Settings.h"
 #include "transactions/import/ImportCommand.h"
 
 namespace {
@@ -6,6 +7,12 @@ namespace {
 class ImportCommandTest : public ImportDatabaseFixture
 {
 protected:
+    void SetUp() override
+    {
+        ImportDatabaseFixture::SetUp();
+        Settings::instance().statementAmountThreshold = 2.5;
+        Settings::instance().allowNewBudgetCategories = true;
+    }
     int runCommand(const QStringList& args)
     {
         out.clear();

@@ -10,6 +10,8 @@
 #include "transactions/import/ui/StatementModels.h"
 #include "transactions/import/ui/StatementSection.h"
 
+#include <QLineEdit>
+#include <QSplitter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -135,6 +137,26 @@ TEST_F(StatementFrameTest, TheGridsFollowEachOtherLineForLine)
     frame->targetGrid()->setCurrentIndex(frame->targetGrid()->model()->index(1, 1));
     EXPECT_EQ(frame->sourceGrid()->currentIndex().row(), 1);
     EXPECT_EQ(frame->smartText(), "BAKERY");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StatementFrameTest, LeavingTheSectionKeepsThePaneWidthAndTheThreshold)
+{
+    Settings::instance().statementSplitterPosition = 10; // the historic default: too narrow to use
+    TStatementFrame* frame = show();
+    auto* splitter = frame->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_GT(splitter->sizes().at(1), TStatementFrame::MinimumPaneWidth);
+    splitter->setSizes({500, 600});
+    auto* threshold = frame->findChild<QLineEdit*>("eAmountThreshold");
+    ASSERT_NE(threshold, nullptr);
+    threshold->setText("5");
+    frame->deactivate();
+    EXPECT_EQ(Settings::instance().statementSplitterPosition, splitter->sizes().at(1));
+    EXPECT_EQ(Settings::instance().statementAmountThreshold, 5.0);
 }
 
 } // namespace

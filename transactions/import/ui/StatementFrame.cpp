@@ -101,6 +101,8 @@ void TStatementFrame::buildScreen()
     eShowFrom_ = new QLineEdit(top);
     eShowFrom_->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
     eAmountThreshold_ = new QLineEdit(top);
+    eAmountThreshold_->setObjectName(QStringLiteral("eAmountThreshold"));
+    eShowFrom_->setObjectName(QStringLiteral("eShowFrom"));
     cbDateFormat_ = new QComboBox(top);
     grMapping_ = new TallicorGrid(top);
     grMapping_->setObjectName(QStringLiteral("grMapping"));
@@ -299,6 +301,12 @@ void TStatementFrame::activate()
     TChildFrame::activate();
     HideSectionMenus();
     eAmountThreshold_->setText(QLocale().toString(Settings::instance().statementAmountThreshold));
+    // The right pane's width as the user left it; the historic default (10) would all but hide
+    // the proposals, so narrow values keep the frame's own split.
+    const int rightWidth = Settings::instance().statementSplitterPosition;
+    const int total = splitter_->width();
+    if (rightWidth >= MinimumPaneWidth && total > rightWidth + MinimumPaneWidth)
+        splitter_->setSizes({total - rightWidth, rightWidth});
     Tdm* module = dm();
     if (!module || !module->isOpen())
         return;
@@ -334,6 +342,13 @@ void TStatementFrame::activate()
 
 void TStatementFrame::deactivate()
 {
+    const QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 2 && sizes[1] >= MinimumPaneWidth)
+        Settings::instance().statementSplitterPosition = sizes[1];
+    bool ok = false;
+    const double threshold = QLocale().toDouble(eAmountThreshold_->text(), &ok);
+    if (ok && threshold >= 0)
+        Settings::instance().statementAmountThreshold = threshold;
     ProcessState::instance().RecordDirty = false;
     ProcessState::instance().EditInProgress = false;
     TChildFrame::deactivate();

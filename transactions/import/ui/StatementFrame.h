@@ -25,6 +25,7 @@ class TStatementFrame : public TChildFrame
     Q_OBJECT
 public:
     static constexpr int FrameId = 14;
+    static constexpr int MinimumPaneWidth = 200;
 
     explicit TStatementFrame(QWidget* parent = nullptr);
     ~TStatementFrame() override;
