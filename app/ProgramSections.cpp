@@ -4,6 +4,7 @@
 #include "dashboards/ui/DashboardSection.h"
 #include "reference/sections/ui/AccountsSectionsInstall.h"
 #include "shell/ui/main/MainFormHooks.h"
+#include "transactions/import/ui/StatementSection.h"
 #include "transactions/recurring/ui/RecurringSectionInstall.h"
 #include "transactions/register/ui/RegisterSection.h"
 
@@ -13,6 +14,7 @@ void installProgramSections(MainFormHooks& hooks)
     AccountsSections::install(hooks);
     RecurringSection::install(hooks);
     BudgetSection::install(hooks);
+    StatementSection::install(hooks);
     // After the register: the dashboard chains onto the register's category-list refresh.
     DashboardSection::install(hooks);
 }

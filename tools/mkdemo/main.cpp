@@ -1,6 +1,7 @@
 // Builds the demo database: tallicor-mkdemo <shipped database> <demo database>
 #include "DemoBudget.h"
 #include "DemoHousehold.h"
+#include "DemoImport.h"
 
 #include "store/db/Database.h"
 #include "store/db/DbError.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
             DbTransaction transaction(*db, DbTransaction::Mode::ReadWrite);
             const int rows = DemoHousehold(QDate::currentDate()).fill(transaction);
             FillDemoBudget(transaction, QDate::currentDate());
+            FillDemoImport(transaction, QFileInfo(target).absolutePath() + QStringLiteral("/DemoStatement.csv"),
+                           QDate::currentDate());
             transaction.commit();
             db->executeImmediate(QStringLiteral("EXECUTE PROCEDURE ACTIVATERECURRINGTRANSACTIONS"));
             db->executeImmediate(QStringLiteral("EXECUTE PROCEDURE RECALCULATERANSACTIONBALANCES"));

@@ -1,0 +1,21 @@
+#pragma once
+#include <QStyledItemDelegate>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// A cell editor that offers a list of (value, text) choices; the model takes the value.
+class ChoiceDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using Choices = std::vector<std::pair<int, QString>>;
+    ChoiceDelegate(std::function<Choices(const QModelIndex&)> choices, QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    std::function<Choices(const QModelIndex&)> choices_;
+};

@@ -1,0 +1,311 @@
+#include "StatementModels.h"
+
+#include "transactions/import/ColumnRoles.h"
+#include "transactions/import/StatementImport.h"
+
+#include <QColor>
+#include <QLocale>
+
+namespace {
+
+const QColor FlaggedBackground(255, 228, 225);
+const QColor HiddenForeground(128, 128, 128);
+
+QString amountText(qint64 cents)
+{
+    return QLocale().toString(static_cast<double>(cents < 0 ? -cents : cents) / 100.0, 'f', 2);
+}
+
+} // namespace
+
+// --- source ---------------------------------------------------------------------------------
+
+StatementSourceModel::StatementSourceModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void StatementSourceModel::setImport(StatementImport* run)
+{
+    beginResetModel();
+    run_ = run;
+    endResetModel();
+}
+
+void StatementSourceModel::refresh()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int StatementSourceModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !run_ ? 0 : static_cast<int>(run_->statement().lines.size());
+}
+
+int StatementSourceModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !run_ ? 0 : run_->statement().columnCount() + 1;
+}
+
+QVariant StatementSourceModel::data(const QModelIndex& index, int role) const
+{
+    if (!run_ || !index.isValid())
+        return {};
+    const StatementLine& line = run_->statement().lines[index.row()];
+    const ImportProposal& p = run_->proposals()[index.row()];
+    if (index.column() == 0) {
+        if (role == Qt::CheckStateRole)
+            return p.importable() ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::ToolTipRole)
+            return p.reasonText();
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return line.fields.value(index.column() - 1);
+    if (role == Qt::BackgroundRole && p.reason == ImportProposal::Reason::Flagged)
+        return FlaggedBackground;
+    if (role == Qt::ToolTipRole)
+        return p.reasonText();
+    return {};
+}
+
+QVariant StatementSourceModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !run_)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return section == 0 ? QStringLiteral("Import") : run_->statement().columnNames.value(section - 1);
+}
+
+Qt::ItemFlags StatementSourceModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0 && run_ && run_->proposals()[index.row()].reason != ImportProposal::Reason::Flagged)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool StatementSourceModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!run_ || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    const int lineId = run_->proposals()[index.row()].lineId;
+    const bool ticked = value.toInt() == Qt::Checked;
+    if (!run_->setTicked(lineId, ticked))
+        return false;
+    emit dataChanged(index, index.siblingAtColumn(columnCount() - 1));
+    if (onTick)
+        onTick(lineId, ticked);
+    return true;
+}
+
+// --- target ---------------------------------------------------------------------------------
+
+StatementTargetModel::StatementTargetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void StatementTargetModel::setImport(StatementImport* run)
+{
+    beginResetModel();
+    run_ = run;
+    endResetModel();
+}
+
+void StatementTargetModel::setNames(QHash<int, QString> types, QHash<int, QString> budget, QHash<int, QString> places,
+                                    QHash<int, QString> purposes)
+{
+    types_ = std::move(types);
+    budget_ = std::move(budget);
+    places_ = std::move(places);
+    purposes_ = std::move(purposes);
+}
+
+const QHash<int, QString>& StatementTargetModel::names(Column column) const
+{
+    switch (column) {
+    case Type: return types_;
+    case Budget: return budget_;
+    case Place: return places_;
+    default: return purposes_;
+    }
+}
+
+void StatementTargetModel::refresh()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+int StatementTargetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !run_ ? 0 : static_cast<int>(run_->proposals().size());
+}
+
+int StatementTargetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant StatementTargetModel::data(const QModelIndex& index, int role) const
+{
+    if (!run_ || !index.isValid())
+        return {};
+    const ImportProposal& p = run_->proposals()[index.row()];
+    if (role == Qt::CheckStateRole && index.column() == UserMapping)
+        return p.useSmart ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::ForegroundRole && !p.importable())
+        return HiddenForeground;
+    if (role == Qt::BackgroundRole && p.reason == ImportProposal::Reason::Flagged)
+        return FlaggedBackground;
+    if (role == Qt::EditRole) {
+        switch (index.column()) {
+        case Type: return p.type;
+        case Budget: return p.category1;
+        case Place: return p.category2;
+        case Purpose: return p.category3;
+        case Comment: return p.comment;
+        default: break;
+        }
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    auto named = [](const QHash<int, QString>& names, int id, const QString& newName) {
+        if (!newName.isEmpty())
+            return newName + QStringLiteral(" (new)");
+        return id == 0 ? QString() : names.value(id, QString::number(id));
+    };
+    switch (index.column()) {
+    case Date: return p.date.isValid() ? QLocale().toString(p.date, QLocale::ShortFormat) : QString();
+    case Type: return types_.value(p.type, QString::number(p.type));
+    case Budget: return named(budget_, p.category1, p.newCategory1);
+    case Place: return named(places_, p.category2, p.newCategory2);
+    case Purpose: return named(purposes_, p.category3, p.newCategory3);
+    case Comment: return p.comment;
+    case Increase: return p.cents > 0 ? amountText(p.cents) : QString();
+    case Decrease: return p.cents <= 0 && p.reason != ImportProposal::Reason::Flagged ? amountText(p.cents) : QString();
+    case Note: return p.reasonText();
+    default: return {};
+    }
+}
+
+QVariant StatementTargetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case UserMapping: return QStringLiteral("User Mapping");
+    case Date: return QStringLiteral("Date");
+    case Type: return QStringLiteral("Type");
+    case Budget: return QStringLiteral("Budget");
+    case Place: return QStringLiteral("Place");
+    case Purpose: return QStringLiteral("Purpose");
+    case Comment: return QStringLiteral("Comment");
+    case Increase: return accountName_.isEmpty() ? QStringLiteral("+") : accountName_ + QStringLiteral(" +");
+    case Decrease: return accountName_.isEmpty() ? QStringLiteral("-") : accountName_ + QStringLiteral(" -");
+    case Note: return QStringLiteral("Note");
+    default: return {};
+    }
+}
+
+Qt::ItemFlags StatementTargetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!run_ || !index.isValid())
+        return f;
+    if (index.column() == UserMapping)
+        f |= Qt::ItemIsUserCheckable;
+    if (run_->proposals()[index.row()].reason != ImportProposal::Reason::Flagged
+        && (index.column() == Type || index.column() == Budget || index.column() == Place || index.column() == Purpose
+            || index.column() == Comment))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool StatementTargetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!run_ || !index.isValid())
+        return false;
+    ImportProposal& p = run_->proposals()[index.row()];
+    if (index.column() == UserMapping && role == Qt::CheckStateRole) {
+        p.useSmart = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index);
+        return true;
+    }
+    if (role != Qt::EditRole)
+        return false;
+    int type = p.type, c1 = p.category1, c2 = p.category2, c3 = p.category3;
+    QString comment = p.comment;
+    switch (index.column()) {
+    case Type: type = value.toInt(); break;
+    case Budget: c1 = value.toInt(); break;
+    case Place: c2 = value.toInt(); break;
+    case Purpose: c3 = value.toInt(); break;
+    case Comment: comment = value.toString(); break;
+    default: return false;
+    }
+    if (onCorrect)
+        onCorrect(p.lineId, type, c1, c2, c3, comment);
+    refresh();
+    return true;
+}
+
+// --- mapping --------------------------------------------------------------------------------
+
+StatementMappingModel::StatementMappingModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void StatementMappingModel::setRows(const QStringList& sourceNames, const std::vector<int>& codes)
+{
+    beginResetModel();
+    names_ = sourceNames;
+    codes_ = codes;
+    codes_.resize(names_.size(), ColumnRoles::DontImport);
+    endResetModel();
+}
+
+int StatementMappingModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+}
+
+int StatementMappingModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant StatementMappingModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (index.column() == 0)
+        return role == Qt::DisplayRole ? QVariant(names_.value(index.row())) : QVariant();
+    if (role == Qt::EditRole)
+        return codes_[index.row()];
+    if (role == Qt::DisplayRole)
+        return ColumnRoles::caption(codes_[index.row()]);
+    return {};
+}
+
+QVariant StatementMappingModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return section == 0 ? QStringLiteral("Source Column") : QStringLiteral("Target Column");
+}
+
+Qt::ItemFlags StatementMappingModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 1)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool StatementMappingModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != 1 || role != Qt::EditRole)
+        return false;
+    const int code = value.toInt();
+    if (codes_[index.row()] == code)
+        return false;
+    codes_[index.row()] = code;
+    emit dataChanged(index, index);
+    if (onChange)
+        onChange(index.row() + 1, code);
+    return true;
+}
