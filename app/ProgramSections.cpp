@@ -2,6 +2,7 @@
 
 #include "budget/ui/BudgetSection.h"
 #include "dashboards/ui/DashboardSection.h"
+#include "loans/ui/LoansSection.h"
 #include "reference/sections/ui/AccountsSectionsInstall.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "transactions/recurring/ui/RecurringSectionInstall.h"
@@ -13,6 +14,7 @@ void installProgramSections(MainFormHooks& hooks)
     AccountsSections::install(hooks);
     RecurringSection::install(hooks);
     BudgetSection::install(hooks);
+    LoansSection::install(hooks);
     // After the register: the dashboard chains onto the register's category-list refresh.
     DashboardSection::install(hooks);
 }

@@ -34,7 +34,7 @@ void LoanList::open(Tdm& module)
     set->setSelectSql(QStringLiteral("SELECT TIID, TIDSC60, TIORDER FROM TITLES WHERE TITYPE = '15'\nORDER BY TIID"));
     set->setRefreshSql(QStringLiteral("SELECT TIID, TIDSC60, TIORDER FROM TITLES WHERE TITYPE = '15' AND TIID = :TIID"));
     set->setUpdateSql(QStringLiteral(
-        "UPDATE TITLES SET TIDSC60 = :TIDSC60, TIDSC30 = SUBSTRING(:TIDSC60 FROM 1 FOR 30), TIORDER = :TIORDER "
+        "UPDATE TITLES SET TIDSC60 = :TIDSC60, TIORDER = :TIORDER "
         "WHERE TITYPE = '15' AND TIID = :OLD_TIID"));
     set->setDeleteSql(QStringLiteral("DELETE FROM TITLES WHERE TITYPE = '15' AND TIID = :OLD_TIID"));
     set->setKeyFields({TIID});

@@ -4,7 +4,8 @@
 #include <QPointer>
 #include <QString>
 
-class Dataset;
+#include "store/dataset/Dataset.h"
+
 class Tdm;
 
 // The loans (TITLES rows of type '15', `qMortgages`, by number): the list the section bar's

@@ -4,7 +4,8 @@
 #include <QPointer>
 #include <QString>
 
-class Dataset;
+#include "store/dataset/Dataset.h"
+
 class Tdm;
 
 // One of a loan's two payment schedules (scenario 1 the schedule, 2 the alternative): its

@@ -4,9 +4,11 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
-class Dataset;
+#include "store/dataset/Dataset.h"
+
 class RecordSet;
 class Tdm;
 

@@ -365,7 +365,7 @@ TEST_F(LoanSql, ARenewalTakesThePriorEndDateAndBalance)
     const QVariantList prior = firstRow("SELECT PRIORBALANCE, PRIORDATEEND FROM SELECT_MT_PRIOR_BALANCE(:id, :d, :ln)",
                                         {{"id", loan}, {"d", QDate(2023, 7, 10)}, {"ln", 99}});
     EXPECT_EQ(prior[1].toDate(), QDate(2025, 1, 1));
-    EXPECT_EQ(cents(prior[0].toDouble()), firstTerm[42].balance); // 2023-07-01 is the 43rd payment
+    EXPECT_EQ(cents(prior[0].toDouble()), firstTerm[41].balance); // 2023-07-01 is the 42nd payment
     // moved to that end, it takes the balance after the 60th payment
     const QVariantList atEnd = firstRow("SELECT PRIORBALANCE, PRIORDATEEND FROM SELECT_MT_PRIOR_BALANCE(:id, :d, 0)",
                                         {{"id", loan}, {"d", QDate(2025, 1, 1)}});

@@ -275,9 +275,10 @@ TEST_F(LoanTermsTest, ScheduleListsSummaryAndPeriodLookup)
     const LoanSchedule::Totals totals = schedule1.totals();
     EXPECT_EQ(totals.payments, 24);
     EXPECT_DOUBLE_EQ(totals.principal, 10000);
-    // the totals agree with the payments: 24 payments less the last one's rounding
+    // the totals agree with the payments: 24 payments, the last one taking up what the cents
+    // of the others left (at most half a cent a payment)
     const double payment = set.value("MTTOTALPAY").toDouble();
-    EXPECT_NEAR(totals.cost(), 24 * payment, 0.05);
+    EXPECT_NEAR(totals.cost(), 24 * payment, 0.005 * 24);
 
     Dataset& summary = *schedule1.summary();
     ASSERT_EQ(summary.rowCount(), 3);

@@ -353,6 +353,38 @@ void SectionBar::addLoan(const LoanEntry& loan)
     }
 }
 
+void SectionBar::updateLoan(const LoanEntry& loan)
+{
+    for (LoanEntry& entry : loans_)
+        if (entry.id == loan.id)
+            entry = loan;
+    for (QAbstractButton* b : loanButtons()) {
+        if (b->property("loanId").toInt() != loan.id)
+            continue;
+        b->setText(loan.name);
+        b->setToolTip(loan.name);
+        b->setIcon(style()->standardIcon(loanIcon(loan.order)));
+    }
+}
+
+void SectionBar::removeLoan(int loanId)
+{
+    loans_.removeIf([loanId](const LoanEntry& entry) { return entry.id == loanId; });
+    Group* g = group(GroupTag::Loans);
+    if (!g || !g->frame)
+        return;
+    for (QToolButton* b : g->loanButtons) {
+        if (b->property("loanId").toInt() != loanId)
+            continue;
+        g->loanButtons.removeOne(b);
+        g->radio->removeButton(b);
+        b->hide();
+        b->deleteLater();
+        break;
+    }
+    resizeLoanFrame(*g);
+}
+
 QList<QAbstractButton*> SectionBar::loanButtons() const
 {
     QList<QAbstractButton*> list;
