@@ -1,6 +1,7 @@
 // Builds the demo database: tallicor-mkdemo <shipped database> <demo database>
 #include "DemoBudget.h"
 #include "DemoHousehold.h"
+#include "DemoLoans.h"
 
 #include "store/db/Database.h"
 #include "store/db/DbError.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
             DbTransaction transaction(*db, DbTransaction::Mode::ReadWrite);
             const int rows = DemoHousehold(QDate::currentDate()).fill(transaction);
             FillDemoBudget(transaction, QDate::currentDate());
+            FillDemoLoans(transaction, QDate::currentDate());
             transaction.commit();
             db->executeImmediate(QStringLiteral("EXECUTE PROCEDURE ACTIVATERECURRINGTRANSACTIONS"));
             db->executeImmediate(QStringLiteral("EXECUTE PROCEDURE RECALCULATERANSACTIONBALANCES"));
