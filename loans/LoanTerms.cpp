@@ -103,8 +103,8 @@ void LoanTerms::open(Tdm& module, int loanId, int loanType)
     };
     for (const Title& t : {Title{MTLNTYPE, "Line Type"}, Title{MTDATE, "Start Date"}, Title{MTBALANCE, "Loan Amount"},
                            Title{MTBALANCEEND, "Residual Value"}, Title{MTPF, "Payment Frequency"},
-                           Title{MTRATE, "Interest Rate"}, Title{MTTERMY, "Term|Years"}, Title{MTTERMM, "Term|Months"},
-                           Title{MTAMY, "Amortization|Years"}, Title{MTAMM, "Amortization|Months"},
+                           Title{MTRATE, "Interest Rate"}, Title{MTTERMY, "Term Years"}, Title{MTTERMM, "Term Months"},
+                           Title{MTAMY, "Amortization Years"}, Title{MTAMM, "Amortization Months"},
                            Title{MTTOTALPAY, "Payment Amount"}, Title{MTTAXINCL, "Property Tax Included"},
                            Title{MTTAXPAY, "Tax Amount Included in Payment"},
                            Title{MTTOTALPAYNOTAX, "Payment without Property Tax"}, Title{MTACTIVE, "Active"},

@@ -172,7 +172,9 @@ QWidget* TMortgagesFrame::makeScenarioPane(int scenario)
     summary->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summary->setPasteAllowed(false);
     summary->verticalHeader()->hide();
-    summary->setMaximumHeight(6 * 24 + 28);
+    // room for the six summary lines of the alternative
+    summary->setFixedHeight(6 * summary->verticalHeader()->defaultSectionSize() +
+                            summary->horizontalHeader()->sizeHint().height() + 2 * summary->frameWidth());
     layout->addWidget(summary);
     grSummary_[i] = summary;
 
@@ -216,9 +218,10 @@ void TMortgagesFrame::activate()
     TallicorGrid::runGuarded([&] {
         if (!loans_.isOpen())
             loans_.open(*module);
+        // "Current Mortgage", else the last loan
         int id = Settings::instance().currentMortgage;
         if (id == 0 || !loans_.locate(id))
-            id = loans_.current().id;
+            id = loans_.lastId();
         showLoan(id);
     });
     applySettings();
@@ -334,6 +337,7 @@ void TMortgagesFrame::bindGrids()
         auto* summary = new LoanSummaryModel(schedule, i == 1 ? &schedule1_ : nullptr, grSummary_[i]);
         replaceModel(grSummary_[i], summary);
         summaryModels_[i] = summary;
+        grSummary_[i]->setColumnWidth(0, 150);
         grSummary_[i]->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         grPayments_[i]->setFooterText(model->columnOf(QStringLiteral("MPDATE")), tr("Total Payments:"));
         grPayments_[i]->setFooterSum(model->columnOf(QStringLiteral("MPINTPAY")), amounts);

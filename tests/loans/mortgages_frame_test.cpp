@@ -163,7 +163,8 @@ TEST_F(MortgagesFrameTest, AnInactiveExtraPaymentShowsTheInterestSavedAndRecalcu
 {
     FillDemoLoans(module->trWrite(), QDate(2026, 6, 15));
     module->trWrite().commit();
-    Settings::instance().currentMortgage = 0; // the last loan: the car
+    const int car = scalar("SELECT MIN(TIID) FROM TITLES WHERE TITYPE = '15'").toInt();
+    Settings::instance().currentMortgage = car;
     show();
     EXPECT_EQ(frame->typeField()->currentText(), "Auto Loan");
     // an auto loan shows its residual value, not the amortization or the taxes
@@ -172,10 +173,9 @@ TEST_F(MortgagesFrameTest, AnInactiveExtraPaymentShowsTheInterestSavedAndRecalcu
     EXPECT_TRUE(grid->isColumnHidden(grid->columnOfField("MTAMY")));
     EXPECT_TRUE(grid->isColumnHidden(grid->columnOfField("MTTAXPAY")));
 
-    // the section bar's button of the home loan
-    const int home = scalar("SELECT MIN(TIID) FROM TITLES WHERE TITYPE = '15'").toInt();
+    // the home loan, which is the last one
     frame->deactivate();
-    Settings::instance().currentMortgage = home;
+    Settings::instance().currentMortgage = 0;
     frame->activate();
     EXPECT_EQ(frame->typeField()->currentText(), "Mortgage");
     EXPECT_TRUE(grid->isColumnHidden(grid->columnOfField("MTBALANCEEND")));
@@ -215,8 +215,8 @@ TEST_F(MortgagesFrameTest, TypeChangeAndDeletingLinesAndTheLoan)
 {
     FillDemoLoans(module->trWrite(), QDate(2026, 6, 15));
     module->trWrite().commit();
-    const int home = scalar("SELECT MIN(TIID) FROM TITLES WHERE TITYPE = '15'").toInt();
-    const int car = scalar("SELECT MAX(TIID) FROM TITLES WHERE TITYPE = '15'").toInt();
+    const int car = scalar("SELECT MIN(TIID) FROM TITLES WHERE TITYPE = '15'").toInt();
+    const int home = scalar("SELECT MAX(TIID) FROM TITLES WHERE TITYPE = '15'").toInt();
     Settings::instance().currentMortgage = home;
     show();
     TallicorGrid* grid = frame->termsGrid();
@@ -248,7 +248,7 @@ TEST_F(MortgagesFrameTest, TypeChangeAndDeletingLinesAndTheLoan)
     EXPECT_EQ(lines->rowCount(), before - 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MORTGAGE_TERMS WHERE MTID = :id", {{"id", home}}).toInt(), before - 1);
 
-    // deleting the loan asks, takes its button, and shows the next loan
+    // deleting the loan asks, takes its button, and shows the loan before it (none after it)
     {
         MessageBoxAnswerer yes(QMessageBox::Yes);
         frame->deleteLoan();

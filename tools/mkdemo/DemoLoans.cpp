@@ -55,6 +55,18 @@ void recalculate(DbTransaction& transaction, int loan, int type)
 int FillDemoLoans(DbTransaction& transaction, const QDate& today)
 {
     using namespace LoanCodes;
+    // A car bought eighteen months ago, with a residual value paid at the end.
+    const QDate bought = QDate(today.year(), today.month(), 1).addMonths(-18);
+    const int car = newLoan(transaction, QStringLiteral("Car"), AutoLoan);
+    addLine(transaction, car,
+            {{QStringLiteral("MTLNTYPE"), int(FirstTerm)}, {QStringLiteral("MTDATE"), bought},
+             {QStringLiteral("MTBALANCE"), 32000}, {QStringLiteral("MTBALANCEEND"), 9000},
+             {QStringLiteral("MTPF"), int(Monthly)}, {QStringLiteral("MTCOMPOUNDED"), int(CompoundedMonthly)},
+             {QStringLiteral("MTRATE"), 6.49}, {QStringLiteral("MTTERMY"), 4}, {QStringLiteral("MTTERMM"), 0},
+             {QStringLiteral("MTAMY"), 4}, {QStringLiteral("MTAMM"), 0},
+             {QStringLiteral("MTTOTALPAY"), cents(*LoanPaymentAmount(Monthly, CompoundedMonthly, 32000, 6.49, 4, 0, 9000))},
+             {QStringLiteral("MTTAXINCL"), 0}, {QStringLiteral("MTACTIVE"), 1}});
+    recalculate(transaction, car, AutoLoan);
     // The mortgage started three years ago on the first of the month.
     const QDate start = QDate(today.year() - 3, today.month(), 1);
     const int home = newLoan(transaction, QStringLiteral("Home"), Mortgage);
@@ -77,17 +89,5 @@ int FillDemoLoans(DbTransaction& transaction, const QDate& today)
                  {QStringLiteral("MTTOTALPAY"), 5000}, {QStringLiteral("MTACTIVE"), 0}});
     recalculate(transaction, home, Mortgage);
 
-    // A car bought eighteen months ago, with a residual value paid at the end.
-    const QDate bought = QDate(today.year(), today.month(), 1).addMonths(-18);
-    const int car = newLoan(transaction, QStringLiteral("Car"), AutoLoan);
-    addLine(transaction, car,
-            {{QStringLiteral("MTLNTYPE"), int(FirstTerm)}, {QStringLiteral("MTDATE"), bought},
-             {QStringLiteral("MTBALANCE"), 32000}, {QStringLiteral("MTBALANCEEND"), 9000},
-             {QStringLiteral("MTPF"), int(Monthly)}, {QStringLiteral("MTCOMPOUNDED"), int(CompoundedMonthly)},
-             {QStringLiteral("MTRATE"), 6.49}, {QStringLiteral("MTTERMY"), 4}, {QStringLiteral("MTTERMM"), 0},
-             {QStringLiteral("MTAMY"), 4}, {QStringLiteral("MTAMM"), 0},
-             {QStringLiteral("MTTOTALPAY"), cents(*LoanPaymentAmount(Monthly, CompoundedMonthly, 32000, 6.49, 4, 0, 9000))},
-             {QStringLiteral("MTTAXINCL"), 0}, {QStringLiteral("MTACTIVE"), 1}});
-    recalculate(transaction, car, AutoLoan);
     return 2;
 }
