@@ -172,9 +172,6 @@ QWidget* TMortgagesFrame::makeScenarioPane(int scenario)
     summary->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summary->setPasteAllowed(false);
     summary->verticalHeader()->hide();
-    // room for the six summary lines of the alternative
-    summary->setFixedHeight(6 * summary->verticalHeader()->defaultSectionSize() +
-                            summary->horizontalHeader()->sizeHint().height() + 2 * summary->frameWidth());
     layout->addWidget(summary);
     grSummary_[i] = summary;
 
@@ -338,6 +335,12 @@ void TMortgagesFrame::bindGrids()
         replaceModel(grSummary_[i], summary);
         summaryModels_[i] = summary;
         grSummary_[i]->setColumnWidth(0, 150);
+        // room for the six lines of the alternative's summary, without a scroll bar
+        const int line = grSummary_[i]->verticalHeader()->sectionSize(0) > 0 && summary->rowCount() > 0
+                             ? grSummary_[i]->rowHeight(0)
+                             : grSummary_[i]->verticalHeader()->defaultSectionSize();
+        grSummary_[i]->setFixedHeight(6 * line + grSummary_[i]->horizontalHeader()->height() +
+                                      2 * grSummary_[i]->frameWidth() + 2);
         grSummary_[i]->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         grPayments_[i]->setFooterText(model->columnOf(QStringLiteral("MPDATE")), tr("Total Payments:"));
         grPayments_[i]->setFooterSum(model->columnOf(QStringLiteral("MPINTPAY")), amounts);
