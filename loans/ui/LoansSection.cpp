@@ -55,7 +55,7 @@ void install(MainFormHooks& hooks)
     };
     hooks.positionLoanList = [](int loanId) {
         if (TMortgagesFrame* f = frame())
-            f->loans().locate(loanId);
+            f->selectLoan(loanId);
     };
     hooks.lastLoanId = []() {
         TMortgagesFrame* f = frame();

@@ -522,6 +522,8 @@ void TMortgagesFrame::storeType(int type)
     terms_.setLoanType(type);
     applyColumns();
     updateSectionBarButton();
+    // the residual value and the property tax count by the loan's type
+    terms_.recalculate(0);
 }
 
 void TMortgagesFrame::updateSectionBarButton()
@@ -529,6 +531,21 @@ void TMortgagesFrame::updateSectionBarButton()
     const LoanList::Item loan = loans_.current();
     if (SectionBar* bar = sectionBar())
         bar->updateLoan({loan.id, loan.name, loan.type});
+}
+
+void TMortgagesFrame::selectLoan(int loanId)
+{
+    TallicorGrid::runGuarded([&] {
+        if (!loans_.isOpen() || !loans_.locate(loanId))
+            return;
+        // Shown already: the main window does not activate it again, so the loan changes here.
+        if (active_ && loanId != loanId_) {
+            setFocus();
+            if (!terms_.finishEditing())
+                return;
+            showLoan(loanId);
+        }
+    });
 }
 
 void TMortgagesFrame::loanAdded(int loanId)

@@ -40,6 +40,8 @@ public:
     // The loan list for the section bar: opened on the data module, positioned on "Current
     // Mortgage" (else the last loan).
     QList<LoanList::Item> openLoanList();
+    // A loan button was pressed: the list moves to the loan, and a section already shown shows it.
+    void selectLoan(int loanId);
     // "Add Loan" made a loan: its summaries are made and the name is ready for typing.
     void loanAdded(int loanId);
     // The section's part of re-applying settings: pane sizes.

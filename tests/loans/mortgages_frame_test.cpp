@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -85,6 +86,13 @@ protected:
         for (int row = 0; row < model->rowCount(); ++row)
             out << model->index(row, 0).data().toString() + " " + model->index(row, 1).data().toString();
         return out;
+    }
+    QImage buttonPicture(int loanId)
+    {
+        for (QAbstractButton* b : bar->loanButtons())
+            if (b->property("loanId").toInt() == loanId)
+                return b->icon().pixmap(24, 24).toImage();
+        return {};
     }
     QString buttonText(int loanId)
     {
@@ -221,12 +229,24 @@ TEST_F(MortgagesFrameTest, TypeChangeAndDeletingLinesAndTheLoan)
     show();
     TallicorGrid* grid = frame->termsGrid();
 
-    // "Student Loan": neither residual, amortization nor taxes
+    // pressing the other loan's button while the section is shown shows that loan
+    hooks.positionLoanList(car);
+    EXPECT_EQ(frame->currentLoanId(), car);
+    EXPECT_EQ(frame->nameField()->text(), "Car");
+    EXPECT_EQ(frame->paymentsGrid(1)->model()->rowCount(), 48);
+    hooks.positionLoanList(home);
+    EXPECT_EQ(frame->currentLoanId(), home);
+
+    // "Student Loan": neither residual, amortization nor taxes, and another picture on its button
+    const QImage housePicture = buttonPicture(home);
+    ASSERT_FALSE(housePicture.isNull());
     frame->storeType(3);
+    EXPECT_NE(buttonPicture(home), housePicture);
     EXPECT_EQ(scalar("SELECT TIORDER FROM TITLES WHERE TITYPE = '15' AND TIID = :id", {{"id", home}}).toInt(), 3);
     for (const char* field : {"MTBALANCEEND", "MTAMY", "MTTAXINCL"})
         EXPECT_TRUE(grid->isColumnHidden(grid->columnOfField(field))) << field;
     frame->storeType(1);
+    EXPECT_EQ(buttonPicture(home), housePicture);
 
     // deleting the selected extra payments, asked first
     Dataset* lines = frame->terms().dataset();
