@@ -156,6 +156,7 @@ AS
   DECLARE VARIABLE extra NUMERIC(18, 2);
   DECLARE VARIABLE bal NUMERIC(18, 2);
   DECLARE VARIABLE has_next SMALLINT;
+  DECLARE VARIABLE next_extra DATE;
 BEGIN
   loan_type = PLOANTYPE;
   IF (COALESCE(loan_type, 0) = 0) THEN
@@ -176,6 +177,11 @@ BEGIN
   bal = COALESCE(bal, 0);
   MPPN = 0;
   prev_date = NULL;
+  /* The date of the first extra payment still to come: the sums below run only when one is due. */
+  next_extra = NULL;
+  SELECT MIN(MTDATE) FROM MORTGAGE_TERMS
+  WHERE MTID = :PMTID AND MTLNTYPE = 2 AND MTLNID <> :PEXCLUDE AND (:PSC = 2 OR COALESCE(MTACTIVE, 1) <> 0)
+  INTO next_extra;
 
   WHILE (ln IS NOT NULL AND bal > 0) DO
   BEGIN
@@ -222,11 +228,20 @@ BEGIN
     BEGIN
       d = LOAN_PAYMENT_DATE(pf, seg_date, k);
       IF (has_next = 1 AND d > next_date) THEN LEAVE;
-      SELECT COALESCE(SUM(MTTOTALPAY), 0) FROM MORTGAGE_TERMS
-      WHERE MTID = :PMTID AND MTLNTYPE = 2 AND MTLNID <> :PEXCLUDE AND MTDATE <= :d
-        AND (:prev_date IS NULL OR MTDATE > :prev_date)
-        AND (:PSC = 2 OR COALESCE(MTACTIVE, 1) <> 0)
-      INTO extra;
+      extra = 0;
+      IF (next_extra IS NOT NULL AND next_extra <= d) THEN
+      BEGIN
+        SELECT COALESCE(SUM(MTTOTALPAY), 0) FROM MORTGAGE_TERMS
+        WHERE MTID = :PMTID AND MTLNTYPE = 2 AND MTLNID <> :PEXCLUDE AND MTDATE <= :d
+          AND (:prev_date IS NULL OR MTDATE > :prev_date)
+          AND (:PSC = 2 OR COALESCE(MTACTIVE, 1) <> 0)
+        INTO extra;
+        next_extra = NULL;
+        SELECT MIN(MTDATE) FROM MORTGAGE_TERMS
+        WHERE MTID = :PMTID AND MTLNTYPE = 2 AND MTLNID <> :PEXCLUDE AND MTDATE > :d
+          AND (:PSC = 2 OR COALESCE(MTACTIVE, 1) <> 0)
+        INTO next_extra;
+      END
       MPINTPAY = ROUND(bal * r, 2);
       MPPRIPAY = pay - MPINTPAY + extra;
       IF (k = n OR MPPRIPAY >= bal) THEN MPPRIPAY = bal;
