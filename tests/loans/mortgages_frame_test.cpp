@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -309,6 +310,36 @@ TEST_F(MortgagesFrameTest, BothSchedulesExportToPdfAndXlsx)
     frame->exportXlsx(dir.path() + "/missing/schedules.xlsx");
     ASSERT_EQ(ok.seen.size(), 1);
     EXPECT_TRUE(ok.seen[0].text.contains("could not be written")) << ok.seen[0].text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MortgagesFrameTest, TheCurrentMonthIsMarkedAndCtrlTabWalksTheGrids)
+{
+    FillDemoLoans(module->trWrite(), QDate::currentDate());
+    module->trWrite().commit();
+    show();
+    const QDate today = QDate::currentDate();
+    // the home loan's schedule stands on this month's payment, drawn in the totals colour
+    Dataset* payments = frame->schedule(1).payments();
+    ASSERT_GE(payments->currentRow(), 0);
+    EXPECT_EQ(payments->value("MPFY").toInt(), today.year());
+    EXPECT_EQ(payments->value("MPYPN").toInt(), today.month());
+    const int bgr = Settings::instance().gridTotalsColor;
+    const QColor totals(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    QAbstractItemModel* model = frame->paymentsGrid(1)->model();
+    EXPECT_EQ(model->index(payments->currentRow(), 0).data(Qt::BackgroundRole).value<QColor>(), totals);
+    EXPECT_FALSE(model->index(0, 0).data(Qt::BackgroundRole).isValid());
+
+    // Ctrl+Tab: the lines, the schedule, the alternative, and round again
+    frame->termsGrid()->setFocus();
+    QApplication::processEvents();
+    for (TallicorGrid* next : {frame->paymentsGrid(1), frame->paymentsGrid(2), frame->termsGrid()}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
 }
 
 } // namespace
