@@ -111,7 +111,7 @@ TEST_F(LoanTermsTest, AnAutoLoanPaysItsResidualValueAtTheEnd)
     const double r = 0.005, growth = std::pow(1 + r, 48);
     const double expected = (30000 * growth - 10000) * r / (growth - 1);
     EXPECT_NEAR(set.value("MTTOTALPAY").toDouble(), expected, 0.005);
-    EXPECT_GT(set.value("MTTOTALPAY").toDouble(), 20000 * r * growth / (growth - 1)); // not the Part's shortcut
+    EXPECT_GT(set.value("MTTOTALPAY").toDouble(), 20000 * r * growth / (growth - 1)); // more than the annuity of the amount less the residual, which would leave the residual's interest unpaid
     set.post();
     schedule1.open(*module, loanId);
     Dataset& rows = *schedule1.payments();
