@@ -1,5 +1,6 @@
 #include "ConsoleCommandList.h"
 
+#include "loans/LoanPaymentCommand.h"
 #include "shell/ConsoleCommands.h"
 #include "transactions/import/ImportCommand.h"
 
@@ -8,4 +9,5 @@
 void installConsoleCommands()
 {
     ConsoleCommands::add(ImportCommand::command());
+    ConsoleCommands::add(LoanPaymentCommand());
 }

@@ -2,6 +2,7 @@
 
 #include "budget/ui/BudgetSection.h"
 #include "dashboards/ui/DashboardSection.h"
+#include "loans/ui/LoansSection.h"
 #include "reference/sections/ui/AccountsSectionsInstall.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "transactions/import/ui/StatementSection.h"
@@ -15,6 +16,7 @@ void installProgramSections(MainFormHooks& hooks)
     RecurringSection::install(hooks);
     BudgetSection::install(hooks);
     StatementSection::install(hooks);
+    LoansSection::install(hooks);
     // After the register: the dashboard chains onto the register's category-list refresh.
     DashboardSection::install(hooks);
 }

@@ -2,6 +2,7 @@
 #include "DemoBudget.h"
 #include "DemoHousehold.h"
 #include "DemoImport.h"
+#include "DemoLoans.h"
 
 #include "store/db/Database.h"
 #include "store/db/DbError.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
             FillDemoBudget(transaction, QDate::currentDate());
             FillDemoImport(transaction, QFileInfo(target).absolutePath() + QStringLiteral("/DemoStatement.csv"),
                            QDate::currentDate());
+            FillDemoLoans(transaction, QDate::currentDate());
             transaction.commit();
             db->executeImmediate(QStringLiteral("EXECUTE PROCEDURE ACTIVATERECURRINGTRANSACTIONS"));
             db->executeImmediate(QStringLiteral("EXECUTE PROCEDURE RECALCULATERANSACTIONBALANCES"));

@@ -8,6 +8,10 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,14 +43,40 @@ QStyle::StandardPixmap iconOf(MainAction command)
     }
 }
 
-QStyle::StandardPixmap loanIcon(int order)
+// The picture of a loan's button by its type: a house, a car, a graduation cap, a banknote.
+QIcon loanIcon(int order)
 {
+    QPixmap picture(48, 48);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 70, 120), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(170, 200, 235));
     switch (order) {
-    case 2: return QStyle::SP_DirOpenIcon;
-    case 3: return QStyle::SP_DirLinkIcon;
-    case 4: return QStyle::SP_DirClosedIcon;
-    default: return QStyle::SP_DirIcon;
+    case 2: // car
+        p.drawRoundedRect(QRectF(4, 20, 40, 14), 4, 4);
+        p.drawPolygon(QPolygonF({QPointF(12, 20), QPointF(17, 11), QPointF(31, 11), QPointF(36, 20)}));
+        p.setBrush(QColor(40, 70, 120));
+        p.drawEllipse(QPointF(14, 36), 5, 5);
+        p.drawEllipse(QPointF(34, 36), 5, 5);
+        break;
+    case 3: // graduation cap
+        p.drawPolygon(QPolygonF({QPointF(4, 18), QPointF(24, 9), QPointF(44, 18), QPointF(24, 27)}));
+        p.drawRect(QRectF(14, 24, 20, 10));
+        p.drawLine(QPointF(40, 20), QPointF(40, 34));
+        break;
+    case 4: // banknote
+        p.drawRect(QRectF(4, 13, 40, 22));
+        p.drawEllipse(QPointF(24, 24), 6, 6);
+        break;
+    default: // house
+        p.drawPolygon(QPolygonF({QPointF(4, 24), QPointF(24, 6), QPointF(44, 24)}));
+        p.drawRect(QRectF(10, 24, 28, 18));
+        p.setBrush(QColor(40, 70, 120));
+        p.drawRect(QRectF(20, 30, 8, 12));
+        break;
     }
+    return QIcon(picture);
 }
 
 // A one-line caption too wide for a button breaks at the blank nearest its middle.
@@ -289,7 +319,7 @@ QToolButton* SectionBar::addLoanButton(Group& g, const LoanEntry& loan, int inse
     font.setBold(true);
     font.setPointSize(10);
     b->setFont(font);
-    b->setIcon(style()->standardIcon(loanIcon(loan.order)));
+    b->setIcon(loanIcon(loan.order));
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFixedSize(ButtonWidth, ButtonHeight);
@@ -351,6 +381,38 @@ void SectionBar::addLoan(const LoanEntry& loan)
         addLoanButton(*g, loan, int(g->loanButtons.size()));
         resizeLoanFrame(*g);
     }
+}
+
+void SectionBar::updateLoan(const LoanEntry& loan)
+{
+    for (LoanEntry& entry : loans_)
+        if (entry.id == loan.id)
+            entry = loan;
+    for (QAbstractButton* b : loanButtons()) {
+        if (b->property("loanId").toInt() != loan.id)
+            continue;
+        b->setText(loan.name);
+        b->setToolTip(loan.name);
+        b->setIcon(loanIcon(loan.order));
+    }
+}
+
+void SectionBar::removeLoan(int loanId)
+{
+    loans_.removeIf([loanId](const LoanEntry& entry) { return entry.id == loanId; });
+    Group* g = group(GroupTag::Loans);
+    if (!g || !g->frame)
+        return;
+    for (QToolButton* b : g->loanButtons) {
+        if (b->property("loanId").toInt() != loanId)
+            continue;
+        g->loanButtons.removeOne(b);
+        g->radio->removeButton(b);
+        b->hide();
+        b->deleteLater();
+        break;
+    }
+    resizeLoanFrame(*g);
 }
 
 QList<QAbstractButton*> SectionBar::loanButtons() const

@@ -47,6 +47,10 @@ public:
     // Loans: the list the Loans group shows. Buttons follow at once when they exist.
     void setLoans(const QList<LoanEntry>& loans);
     void addLoan(const LoanEntry& loan);
+    // A loan renamed or given another type: its button's caption and picture follow.
+    void updateLoan(const LoanEntry& loan);
+    // A deleted loan's button goes.
+    void removeLoan(int loanId);
     const QList<LoanEntry>& loans() const { return loans_; }
     QList<QAbstractButton*> loanButtons() const;
     int pressedLoan() const; // id of the pressed loan button, 0 when none
