@@ -57,7 +57,7 @@ void SavingsChart::refresh()
         chart->setTitle(months ? tr("Savings by month, fiscal year %1").arg(dashboard_.firstYear())
                                : tr("Savings by year, %1 to %2").arg(dashboard_.firstYear()).arg(dashboard_.firstYear() + 11));
     const QList<double> values = barValues();
-    auto* set = new QBarSet(tr("Savings"));
+    auto* set = new QBarSet(tr("Net Savings"));
     set->setColor(QColor(0x2E, 0x8B, 0x57));
     double low = 0, high = 0;
     for (double v : values) {

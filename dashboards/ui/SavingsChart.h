@@ -7,7 +7,7 @@ class SavingsDashboard;
 class QChartView;
 
 // The savings of each month (or year) of a savings dashboard as bars, with their average
-// drawn across: the figures of the dashboard's first summary row ("Savings"). Can be saved as
+// drawn across: the figures of the dashboard's first summary row ("Net Savings"). Can be saved as
 // a PNG picture.
 class SavingsChart : public QWidget
 {

@@ -277,8 +277,8 @@ END^
 /*
   Pivots DASH_CELLS (column 1..12) into DASHBYMONTH: the category rows, the hidden income
   total (1000) and the summary rows:
-    10 Savings = income - expenses                       20 its share of income, %
-    30 Savings with Investments = 10 + investments        40 its share of income, %
+    10 Net Savings = income - expenses                   20 its share of income, %
+    30 Net Savings with Investments = 10 + investments    40 its share of income, %
     50 Cash Savings = 30 - savings transactions           70 its share of income, %
     60 (hidden) income and investments
   Amount cells are rounded by PROUNDING, ratios by PRATIO; the totals of ratio rows are the
@@ -319,10 +319,10 @@ BEGIN
     GROUP BY t.TIID, t.TIDSC30, t.TICID, t.TIORDER;
 
   INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (1000, 'Total Income', '1', 1000);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (10, 'Savings', '9', 10);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (20, 'Savings to Income', '9', 20);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (30, 'Savings with Investments', '9', 30);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (40, 'Savings with Investments to Income', '9', 40);
+  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (10, 'Net Savings', '9', 10);
+  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (20, 'Net Savings to Income', '9', 20);
+  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (30, 'Net Savings with Investments', '9', 30);
+  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (40, 'Net Savings with Investments to Income', '9', 40);
   INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (50, 'Cash Savings', '9', 50);
   INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (60, 'Income and Investments', '9', 60);
   INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (70, 'Cash Savings to Income', '9', 70);
