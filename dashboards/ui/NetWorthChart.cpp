@@ -51,12 +51,13 @@ void NetWorthChart::refresh()
     const QList<QList<double>> values = seriesValues();
     const QStringList names = {tr("Assets"), tr("Liabilities"), tr("Net Worth")};
     const QList<QColor> colors = {QColor(0x2E, 0x8B, 0x57), QColor(0xC0, 0x39, 0x2B), QColor(0x1F, 0x4E, 0x9C)};
-    auto* axisX = new QValueAxis();
-    axisX->setRange(1, NetWorth::Quarters);
-    axisX->setTickCount(NetWorth::Quarters);
-    axisX->setLabelFormat(QStringLiteral("%d"));
-    axisX->setTitleText(sheet_.year() ? tr("Quarters %1 Q1 to %2 Q4").arg(sheet_.year() - 1).arg(sheet_.year() + 1)
-                                      : QString());
+    // the quarters as the grid titles them, each label on its point
+    auto* axisX = new QCategoryAxis();
+    axisX->setRange(0.5, NetWorth::Quarters + 0.5);
+    axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    if (sheet_.year())
+        for (int q = 1; q <= NetWorth::Quarters; ++q)
+            axisX->append(NetWorth::columnTitle(sheet_.year(), q), q);
     auto* axisY = new QValueAxis();
     double low = 0, high = 0;
     chart->addAxis(axisX, Qt::AlignBottom);
@@ -78,6 +79,7 @@ void NetWorthChart::refresh()
     }
     const double margin = (high - low) * 0.05 + 1;
     axisY->setRange(low - margin, high + margin);
+    axisY->applyNiceNumbers();
     axisY->setLabelFormat(QStringLiteral("%.0f"));
     QChart* old = view_->chart();
     view_->setChart(chart);

@@ -100,6 +100,7 @@ void SavingsChart::refresh()
     }
     const double margin = (high - low) * 0.05 + 1;
     axisY->setRange(low - margin, high + margin);
+    axisY->applyNiceNumbers();
     axisY->setLabelFormat(QStringLiteral("%.0f"));
     QChart* old = view_->chart();
     view_->setChart(chart);

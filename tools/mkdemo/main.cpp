@@ -1,6 +1,7 @@
 // Builds the demo database: tallicor-mkdemo <shipped database> <demo database>
 #include "DemoBudget.h"
 #include "DemoHousehold.h"
+#include "DemoNetWorth.h"
 
 #include "store/db/Database.h"
 #include "store/db/DbError.h"
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
         {
             auto db = Database::attach(building);
             DbTransaction transaction(*db, DbTransaction::Mode::ReadWrite);
-            const int rows = DemoHousehold(QDate::currentDate()).fill(transaction);
+            const int rows = DemoHousehold(QDate::currentDate()).fill(transaction) +
+                             FillDemoNetWorth(transaction, QDate::currentDate());
             FillDemoBudget(transaction, QDate::currentDate());
             transaction.commit();
             db->executeImmediate(QStringLiteral("EXECUTE PROCEDURE ACTIVATERECURRINGTRANSACTIONS"));
