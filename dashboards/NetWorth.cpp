@@ -152,13 +152,13 @@ std::vector<QVariantList> NetWorth::accountLines(Tdm& module, int year, const Op
     if (accounts.empty())
         return {};
 
-    // One grouped pass: the net amount of every shown slot per quarter of the three years;
-    // every row before the first quarter falls into the first.
+    // One grouped pass: the increases and decreases of every shown slot per quarter of the
+    // three years; every row before the first quarter falls into the first. Plain sums of the
+    // columns cost the engine less than a sum of their difference.
     QStringList sums;
     for (const Account& a : accounts) {
         const char letter = a.kind == "1" ? 'D' : a.kind == "2" ? 'C' : 'I';
-        sums << QStringLiteral("SUM(COALESCE(%1, 0) - COALESCE(%2, 0))")
-                    .arg(column(letter, a.slot, "DEB"), column(letter, a.slot, "CRE"));
+        sums << QStringLiteral("SUM(%1), SUM(%2)").arg(column(letter, a.slot, "DEB"), column(letter, a.slot, "CRE"));
     }
     const QString sql = QStringLiteral("SELECT MAXVALUE(0, (TRFY - :FIRST_YEAR) * 4 + (TRPN - 1) / 3), %1 "
                                        "FROM TRANSACTIONS WHERE (TRST = '1' OR (TRST = '0' AND :SCHEDULED = 1)) "
@@ -171,7 +171,8 @@ std::vector<QVariantList> NetWorth::accountLines(Tdm& module, int year, const Op
                                            {"LAST_DAY", quarterEnd(year, Quarters)}})) {
         const int bucket = std::clamp(r[0].toInt(), 0, Quarters - 1);
         for (size_t i = 0; i < accounts.size(); ++i)
-            net[i][bucket] += r[static_cast<int>(i) + 1].toDouble();
+            net[i][bucket] += static_cast<long double>(r[static_cast<int>(2 * i) + 1].toDouble()) -
+                              r[static_cast<int>(2 * i) + 2].toDouble();
     }
 
     std::vector<QVariantList> out;
