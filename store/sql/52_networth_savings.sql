@@ -41,6 +41,15 @@ CREATE GLOBAL TEMPORARY TABLE DASH_CELLS (
   DCAA DOUBLE PRECISION
 ) ON COMMIT DELETE ROWS;
 
+/* The class totals of each column of DASH_CELLS (13 the whole): income, expenses, investments, savings. */
+CREATE GLOBAL TEMPORARY TABLE DASH_TOTALS (
+  DTCOL INTEGER NOT NULL,
+  DTI DOUBLE PRECISION,
+  DTE DOUBLE PRECISION,
+  DTF DOUBLE PRECISION,
+  DTV DOUBLE PRECISION
+) ON COMMIT DELETE ROWS;
+
 COMMIT;
 
 SET TERM ^ ;
@@ -275,28 +284,45 @@ BEGIN
 END^
 
 /*
-  Pivots DASH_CELLS (column 1..12) into DASHBYMONTH: the category rows, the hidden income
-  total (1000) and the summary rows:
-    10 Net Savings = income - expenses                   20 its share of income, %
-    30 Net Savings with Investments = 10 + investments    40 its share of income, %
-    50 Cash Savings = 30 - savings transactions           70 its share of income, %
-    60 (hidden) income and investments
-  Amount cells are rounded by PROUNDING, ratios by PRATIO; the totals of ratio rows are the
-  ratios of the totals.
+  One summary row of DASHBYMONTH from DASH_TOTALS, a value per column and the whole in DMP13:
+    1000 (hidden) income                                   60 (hidden) income and investments
+    10 Net Savings = income - expenses                     20 its share of income, %
+    30 Net Savings with Investments = 10 + investments     40 its share of income, %
+    50 Cash Savings = 30 - savings transactions            70 its share of income, %
+  Amounts are rounded by PROUNDING, ratios by PRATIO; a ratio without income is 0.
+*/
+CREATE PROCEDURE DASH_SUMMARY_ROW (PID INTEGER, PLABEL VARCHAR(60), PCID CHAR(1), PROUNDING INTEGER, PRATIO INTEGER)
+AS
+BEGIN
+  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER, DMP01, DMP02, DMP03, DMP04, DMP05, DMP06, DMP07, DMP08,
+    DMP09, DMP10, DMP11, DMP12, DMP13)
+    SELECT :PID, :PLABEL, :PCID, :PID,
+      MAX(IIF(COL = 1, V, NULL)), MAX(IIF(COL = 2, V, NULL)), MAX(IIF(COL = 3, V, NULL)), MAX(IIF(COL = 4, V, NULL)),
+      MAX(IIF(COL = 5, V, NULL)), MAX(IIF(COL = 6, V, NULL)), MAX(IIF(COL = 7, V, NULL)), MAX(IIF(COL = 8, V, NULL)),
+      MAX(IIF(COL = 9, V, NULL)), MAX(IIF(COL = 10, V, NULL)), MAX(IIF(COL = 11, V, NULL)), MAX(IIF(COL = 12, V, NULL)),
+      MAX(IIF(COL = 13, V, NULL))
+    FROM (SELECT DTCOL AS COL, DECODE(:PID,
+        1000, ROUND_AMOUNT(DTI, :PROUNDING),
+        60, ROUND_AMOUNT(DTI + DTF, :PROUNDING),
+        10, ROUND_AMOUNT(DTI - DTE, :PROUNDING),
+        20, COALESCE(ROUND_RATIO((DTI - DTE) / NULLIF(DTI, 0) * 100, :PRATIO), 0),
+        30, ROUND_AMOUNT(DTI - DTE + DTF, :PROUNDING),
+        40, COALESCE(ROUND_RATIO((DTI - DTE + DTF) / NULLIF(DTI, 0) * 100, :PRATIO), 0),
+        50, ROUND_AMOUNT(DTI - DTE + DTF - DTV, :PROUNDING),
+        70, COALESCE(ROUND_RATIO((DTI - DTE + DTF - DTV) / NULLIF(DTI, 0) * 100, :PRATIO), 0)) AS V
+      FROM DASH_TOTALS);
+END^
+
+/*
+  Pivots DASH_CELLS (column 1..12) into DASHBYMONTH: the category rows with their totals, the
+  hidden income total (1000) and the summary rows of DASH_SUMMARY_ROW. The totals of ratio
+  rows are the ratios of the totals.
 */
 CREATE PROCEDURE DASH_FILL (PROUNDING INTEGER, PRATIO INTEGER)
 AS
-  DECLARE VARIABLE c INTEGER;
-  DECLARE VARIABLE i DOUBLE PRECISION;
-  DECLARE VARIABLE e DOUBLE PRECISION;
-  DECLARE VARIABLE f DOUBLE PRECISION;
-  DECLARE VARIABLE v DOUBLE PRECISION;
-  DECLARE VARIABLE p DOUBLE PRECISION;
-  DECLARE VARIABLE s1 DOUBLE PRECISION;
-  DECLARE VARIABLE s2 DOUBLE PRECISION;
-  DECLARE VARIABLE s3 DOUBLE PRECISION;
 BEGIN
   DELETE FROM DASHBYMONTH;
+  DELETE FROM DASH_TOTALS;
   INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER, DMP01, DMP02, DMP03, DMP04, DMP05, DMP06, DMP07, DMP08,
     DMP09, DMP10, DMP11, DMP12, DMP13)
     SELECT t.TIID, t.TIDSC30, t.TICID, t.TIORDER,
@@ -318,53 +344,29 @@ BEGIN
     WHERE t.TITYPE = 'C1' AND t.TIDEL = 0 AND t.TICID IN ('1', '2', '5', '6')
     GROUP BY t.TIID, t.TIDSC30, t.TICID, t.TIORDER;
 
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (1000, 'Total Income', '1', 1000);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (10, 'Net Savings', '9', 10);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (20, 'Net Savings to Income', '9', 20);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (30, 'Net Savings with Investments', '9', 30);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (40, 'Net Savings with Investments to Income', '9', 40);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (50, 'Cash Savings', '9', 50);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (60, 'Income and Investments', '9', 60);
-  INSERT INTO DASHBYMONTH (DMID, DMDSC60, DMCID, DMORDER) VALUES (70, 'Cash Savings to Income', '9', 70);
+  /* the class totals of each column, then of the whole (the cells hold expenses and savings positive) */
+  INSERT INTO DASH_TOTALS (DTCOL, DTI, DTE, DTF, DTV)
+    SELECT c.COL, COALESCE(SUM(IIF(d.DCSIDE = 'I' AND t.TICID = '1', d.DCAA, 0)), 0),
+      COALESCE(SUM(IIF(d.DCSIDE = 'E' AND t.TICID = '2', d.DCAA, 0)), 0),
+      COALESCE(SUM(IIF(d.DCSIDE = 'I' AND t.TICID = '5', d.DCAA, 0)), 0),
+      COALESCE(SUM(IIF(d.DCSIDE = 'E' AND t.TICID = '6', d.DCAA, 0)), 0)
+    FROM (SELECT 1 AS COL FROM RDB$DATABASE UNION ALL SELECT 2 FROM RDB$DATABASE UNION ALL SELECT 3 FROM RDB$DATABASE
+          UNION ALL SELECT 4 FROM RDB$DATABASE UNION ALL SELECT 5 FROM RDB$DATABASE UNION ALL SELECT 6 FROM RDB$DATABASE
+          UNION ALL SELECT 7 FROM RDB$DATABASE UNION ALL SELECT 8 FROM RDB$DATABASE UNION ALL SELECT 9 FROM RDB$DATABASE
+          UNION ALL SELECT 10 FROM RDB$DATABASE UNION ALL SELECT 11 FROM RDB$DATABASE
+          UNION ALL SELECT 12 FROM RDB$DATABASE UNION ALL SELECT 13 FROM RDB$DATABASE) c
+    LEFT JOIN DASH_CELLS d ON d.DCCOL = c.COL OR c.COL = 13
+    LEFT JOIN TITLES t ON t.TITYPE = 'C1' AND t.TIID = d.DCCAT AND t.TIDEL = 0
+    GROUP BY c.COL;
 
-  /* column 13 is the total: its ratios are ratios of the totals (the cells hold expenses and
-     savings positive already) */
-  c = 1;
-  WHILE (c <= 13) DO
-  BEGIN
-    SELECT SUM(IIF(d.DCSIDE = 'I' AND t.TICID = '1', d.DCAA, 0)),
-           SUM(IIF(d.DCSIDE = 'E' AND t.TICID = '2', d.DCAA, 0)),
-           SUM(IIF(d.DCSIDE = 'I' AND t.TICID = '5', d.DCAA, 0)),
-           SUM(IIF(d.DCSIDE = 'E' AND t.TICID = '6', d.DCAA, 0))
-    FROM DASH_CELLS d JOIN TITLES t ON t.TITYPE = 'C1' AND t.TIID = d.DCCAT AND t.TIDEL = 0
-    WHERE d.DCCOL = :c OR :c = 13
-    INTO i, e, f, v;
-    i = COALESCE(i, 0);
-    e = COALESCE(e, 0);
-    f = COALESCE(f, 0);
-    v = COALESCE(v, 0);
-    s1 = i - e;
-    s2 = s1 + f;
-    s3 = s2 - v;
-    p = NULLIF(i, 0);
-    EXECUTE STATEMENT ('UPDATE DASHBYMONTH SET DMP' || LPAD(c, 2, '0') || ' = :val WHERE DMID = :id AND DMCID = :cid')
-      (val := ROUND_AMOUNT(i, PROUNDING), id := 1000, cid := '1');
-    EXECUTE STATEMENT ('UPDATE DASHBYMONTH SET DMP' || LPAD(c, 2, '0') || ' = :val WHERE DMID = :id AND DMCID = :cid')
-      (val := ROUND_AMOUNT(s1, PROUNDING), id := 10, cid := '9');
-    EXECUTE STATEMENT ('UPDATE DASHBYMONTH SET DMP' || LPAD(c, 2, '0') || ' = :val WHERE DMID = :id AND DMCID = :cid')
-      (val := COALESCE(ROUND_RATIO(s1 / p * 100, PRATIO), 0), id := 20, cid := '9');
-    EXECUTE STATEMENT ('UPDATE DASHBYMONTH SET DMP' || LPAD(c, 2, '0') || ' = :val WHERE DMID = :id AND DMCID = :cid')
-      (val := ROUND_AMOUNT(s2, PROUNDING), id := 30, cid := '9');
-    EXECUTE STATEMENT ('UPDATE DASHBYMONTH SET DMP' || LPAD(c, 2, '0') || ' = :val WHERE DMID = :id AND DMCID = :cid')
-      (val := COALESCE(ROUND_RATIO(s2 / p * 100, PRATIO), 0), id := 40, cid := '9');
-    EXECUTE STATEMENT ('UPDATE DASHBYMONTH SET DMP' || LPAD(c, 2, '0') || ' = :val WHERE DMID = :id AND DMCID = :cid')
-      (val := ROUND_AMOUNT(s3, PROUNDING), id := 50, cid := '9');
-    EXECUTE STATEMENT ('UPDATE DASHBYMONTH SET DMP' || LPAD(c, 2, '0') || ' = :val WHERE DMID = :id AND DMCID = :cid')
-      (val := ROUND_AMOUNT(i  + f, PROUNDING), id := 60, cid := '9');
-    EXECUTE STATEMENT ('UPDATE DASHBYMONTH SET DMP' || LPAD(c, 2, '0') || ' = :val WHERE DMID = :id AND DMCID = :cid')
-      (val := COALESCE(ROUND_RATIO(s3 / p * 100, PRATIO), 0), id := 70, cid := '9');
-    c = c + 1;
-  END
+  EXECUTE PROCEDURE DASH_SUMMARY_ROW(1000, 'Total Income', '1', :PROUNDING, :PRATIO);
+  EXECUTE PROCEDURE DASH_SUMMARY_ROW(10, 'Net Savings', '9', :PROUNDING, :PRATIO);
+  EXECUTE PROCEDURE DASH_SUMMARY_ROW(20, 'Net Savings to Income', '9', :PROUNDING, :PRATIO);
+  EXECUTE PROCEDURE DASH_SUMMARY_ROW(30, 'Net Savings with Investments', '9', :PROUNDING, :PRATIO);
+  EXECUTE PROCEDURE DASH_SUMMARY_ROW(40, 'Net Savings with Investments to Income', '9', :PROUNDING, :PRATIO);
+  EXECUTE PROCEDURE DASH_SUMMARY_ROW(50, 'Cash Savings', '9', :PROUNDING, :PRATIO);
+  EXECUTE PROCEDURE DASH_SUMMARY_ROW(60, 'Income and Investments', '9', :PROUNDING, :PRATIO);
+  EXECUTE PROCEDURE DASH_SUMMARY_ROW(70, 'Cash Savings to Income', '9', :PROUNDING, :PRATIO);
 END^
 
 /*
