@@ -1,5 +1,6 @@
 #include "dashboards/ui/NetWorthFrame.h"
 
+#include "dashboards/ui/BlockRuleDelegate.h"
 #include "dashboards/ui/NetWorthChart.h"
 #include "dashboards/ui/NetWorthModel.h"
 #include "shell/ProcessState.h"
@@ -133,6 +134,10 @@ TNetWorthFrame::TNetWorthFrame(QWidget* parent) : TChildFrame(FrameId, parent)
         g->setSharedKeyHandling(true);
         g->setPreferredColumnWidth(QStringLiteral("ACNAME"), g == grid_ ? 260 : 260 + CompactNameExtra);
         g->horizontalHeader()->viewport()->installEventFilter(this);
+        // a thin black line opens the first quarter of each year
+        auto* rules = new BlockRuleDelegate(g);
+        rules->setRuleColumns({1, 5, 9});
+        g->setItemDelegate(rules);
         connect(g->horizontalHeader(), &QHeaderView::sectionResized, this,
                 [this, g](int column, int, int width) { spreadWidth(g, column, width); });
         stack_->addWidget(g);

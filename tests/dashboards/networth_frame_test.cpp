@@ -2,6 +2,7 @@
 // columns, expand states, hand-entered lines, refusals, the charts and the click through to
 // the register.
 #include "DataModuleFixture.h"
+#include "dashboards/ui/BlockRuleDelegate.h"
 #include "dashboards/ui/DashboardByMonthFrame.h"
 #include "dashboards/ui/DashboardByYearFrame.h"
 #include "dashboards/ui/NetWorthChart.h"
@@ -110,6 +111,13 @@ TEST_F(DashboardFramesTest, NetWorthGroupsTotalsAndChart)
     EXPECT_EQ(model->index(net, 5).data().toString(), "800");
     EXPECT_EQ(model->index(rowNamed(model, "Card"), 1).data().toString(), "-200");
     EXPECT_FALSE(ProcessState::instance().NetWorthStale);
+
+    // a thin black line opens each year's first quarter in both grids
+    for (TallicorGrid* grid : {frame->grid(), frame->compactGrid()}) {
+        auto* rules = qobject_cast<BlockRuleDelegate*>(grid->itemDelegate());
+        ASSERT_NE(rules, nullptr);
+        EXPECT_EQ(rules->ruleColumns(), (QSet<int>{1, 5, 9}));
+    }
 
     const QList<QList<double>> series = frame->chart()->seriesValues();
     EXPECT_EQ(series[0].value(0), 1000.0);
