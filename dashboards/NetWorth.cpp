@@ -338,6 +338,20 @@ int NetWorth::rowOf(const QString& kind, int id) const
 
 bool NetWorth::setValue(int row, int column, const QVariant& typed)
 {
+    if (!storeValue(row, column, typed))
+        return false;
+    reload();
+    return true;
+}
+
+void NetWorth::reload()
+{
+    if (Tdm* module = module_.data(); module && year_ != 0)
+        rebuild(*module, year_, options_, rounding_);
+}
+
+bool NetWorth::storeValue(int row, int column, const QVariant& typed)
+{
     Tdm* module = module_.data();
     if (!module || !isLoaded() || row < 0 || row >= table_->rowCount() || column < 1 || column > Quarters ||
         !isEditableKind(kindAt(row)))
@@ -352,7 +366,6 @@ bool NetWorth::setValue(int row, int column, const QVariant& typed)
                              {{"TIID", id}, {"TITYPE", kind}, {"TIDSC60", QVariant()}, {"FY", end.year()},
                               {"PN", end.month()}, {"AA", amount}},
                              {"TIID", "TITYPE", "TIDSC60", "FY", "PN", "AA"});
-    rebuild(*module, year_, options_, rounding_);
     return true;
 }
 

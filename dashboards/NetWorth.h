@@ -82,6 +82,10 @@ public:
     // Stores a typed value (empty removes it) through UPDATE_NETWORTH at the column's quarter
     // end and reads the year anew. False (nothing written) on a computed line.
     bool setValue(int row, int column, const QVariant& typed);
+    // The same in two steps, for a grid whose editor must close before the table is replaced:
+    // the value is stored at once, the year read anew by reload().
+    bool storeValue(int row, int column, const QVariant& typed);
+    void reload();
     // Renames a hand-entered line through UPDATE_NETWORTH.
     bool rename(int row, const QString& name);
     // Adds a hand-entered line "New Line" on a side (kind 17 for assets, 27 for liabilities)

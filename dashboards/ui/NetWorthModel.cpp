@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QTimer>
 
 namespace {
 
@@ -186,13 +187,27 @@ bool NetWorthModel::setData(const QModelIndex& index, const QVariant& value, int
                 typed = *amount;
             }
         }
-        sheet_.setValue(r.tableRow, index.column(), typed); // reads the year anew
+        if (!sheet_.storeValue(r.tableRow, index.column(), typed))
+            return false;
     } catch (const DbError& error) {
         emit editFailed(error.text());
         return false;
     } catch (const SilentAbort&) {
         return false;
     }
-    emit valueStored(r.lineKind, id);
+    // The year is read anew once the cell's editor has closed: replacing the rows under an open
+    // editor would pull its index away while it hands its value over.
+    const QString kind = r.lineKind;
+    QTimer::singleShot(0, this, [this, kind, id] {
+        try {
+            sheet_.reload();
+        } catch (const DbError& error) {
+            emit editFailed(error.text());
+            return;
+        } catch (const SilentAbort&) {
+            return;
+        }
+        emit valueStored(kind, id);
+    });
     return true;
 }

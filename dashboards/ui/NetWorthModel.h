@@ -43,7 +43,7 @@ public:
 signals:
     // An edit failed: the message for the user.
     void editFailed(const QString& text);
-    // A balance was stored and the table read anew: the line to return to.
+    // A balance was stored and, after the edit, the table read anew: the line to return to.
     void valueStored(const QString& lineKind, int id);
 
 private:

@@ -171,6 +171,9 @@ TEST_F(DashboardFramesTest, NetWorthManualEntryAddedValuedAndDeleted)
     EXPECT_EQ(model->index(display, 0).data().toString(), "New Line");
     ASSERT_TRUE(model->flags(model->index(display, 6)) & Qt::ItemIsEditable);
     ASSERT_TRUE(model->setData(model->index(display, 6), QStringLiteral("250000"), Qt::EditRole));
+    // the year is read anew once the editor has closed
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return model->index(rowNamed(model, "Net Worth"), 6).data().toString() == "251,000"; }, 5000));
     EXPECT_EQ(scalar("SELECT NVAA FROM NETWORTH_VALUES WHERE NVTYPE = '17' AND NVID = :id AND NVFY = 2024 AND NVPN = 6",
                      {{"id", id}})
                   .toDouble(),
@@ -287,4 +290,37 @@ TEST_F(DashboardFramesTest, SavingsByYearStartsAtTheFirstTransactionAndCutsYearT
     ASSERT_TRUE(frame->drillDown(model->index(row, SavingsModel::ColFirstValue + 8)));
     EXPECT_EQ(RegisterRequest::instance().dateThru, QDate(2024, 2, 29));
     EXPECT_TRUE(RegisterRequest::instance().keepDateThru);
+}
+
+// A value typed into the grid's own cell editor is stored and the view read anew after the
+// editor has closed, with the cursor back on the line.
+TEST_F(DashboardFramesTest, NetWorthValueTypedIntoTheCellEditor)
+{
+    auto* frame = create<TNetWorthFrame>();
+    frame->activate();
+    frame->addManualEntry();
+    const int row = frame->currentTableRow();
+    ASSERT_GE(row, 0);
+    const int id = frame->sheet().idAt(row);
+    const QModelIndex cell = frame->model()->index(frame->grid()->currentIndex().row(), 8);
+    frame->grid()->setCurrentIndex(cell);
+    frame->grid()->setFocus();
+    frame->grid()->edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, frame->grid());
+    QTest::keyClicks(editor, "1234");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // the view is read anew once the editor has gone
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const int line = frame->sheet().rowOf("17", id);
+        return line >= 0 && frame->sheet().balancesAt(line)[7] != 0;
+    }, 5000));
+    EXPECT_EQ(scalar("SELECT NVAA FROM NETWORTH_VALUES WHERE NVTYPE = '17' AND NVID = :id AND NVFY = 2024 AND NVPN = 12",
+                     {{"id", id}})
+                  .toDouble(),
+              1234);
+    ASSERT_GE(frame->currentTableRow(), 0);
+    EXPECT_EQ(frame->sheet().idAt(frame->currentTableRow()), id);
+    EXPECT_EQ(frame->sheet().balancesAt(frame->currentTableRow())[7], 1234);
 }
