@@ -3,6 +3,7 @@
 #include "budget/ui/BudgetSection.h"
 #include "dashboards/ui/DashboardSection.h"
 #include "loans/ui/LoansSection.h"
+#include "dashboards/ui/NetWorthSections.h"
 #include "reference/sections/ui/AccountsSectionsInstall.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "transactions/import/ui/StatementSection.h"
@@ -19,6 +20,7 @@ void installProgramSections(MainFormHooks& hooks)
     LoansSection::install(hooks);
     // After the register: the dashboard chains onto the register's category-list refresh.
     DashboardSection::install(hooks);
+    NetWorthSections::install(hooks);
 }
 
 void installProgramSections()

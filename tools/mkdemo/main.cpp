@@ -3,6 +3,7 @@
 #include "DemoHousehold.h"
 #include "DemoImport.h"
 #include "DemoLoans.h"
+#include "DemoNetWorth.h"
 
 #include "store/db/Database.h"
 #include "store/db/DbError.h"
@@ -37,7 +38,8 @@ int main(int argc, char** argv)
         {
             auto db = Database::attach(building);
             DbTransaction transaction(*db, DbTransaction::Mode::ReadWrite);
-            const int rows = DemoHousehold(QDate::currentDate()).fill(transaction);
+            const int rows = DemoHousehold(QDate::currentDate()).fill(transaction) +
+                             FillDemoNetWorth(transaction, QDate::currentDate());
             FillDemoBudget(transaction, QDate::currentDate());
             FillDemoImport(transaction, QFileInfo(target).absolutePath() + QStringLiteral("/DemoStatement.csv"),
                            QDate::currentDate());

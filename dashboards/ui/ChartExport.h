@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QChartView;
+class QToolButton;
+class QWidget;
+
+// The "Save Chart as PNG..." button of a chart: asks for a file in the documents folder and
+// saves the chart's picture there; a picture that cannot be written is reported through
+// failed (the message for the user).
+namespace ChartExport {
+
+QToolButton* button(QWidget* parent, QChartView* view, const QString& fileName,
+                    std::function<void(const QString&)> failed);
+
+} // namespace ChartExport
