@@ -2,6 +2,7 @@
 
 #include "budget/ui/BudgetSection.h"
 #include "dashboards/ui/DashboardSection.h"
+#include "protection/ui/ProtectionSection.h"
 #include "reference/sections/ui/AccountsSectionsInstall.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "transactions/recurring/ui/RecurringSectionInstall.h"
@@ -15,6 +16,7 @@ void installProgramSections(MainFormHooks& hooks)
     BudgetSection::install(hooks);
     // After the register: the dashboard chains onto the register's category-list refresh.
     DashboardSection::install(hooks);
+    ProtectionSection::install(hooks);
 }
 
 void installProgramSections()

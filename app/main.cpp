@@ -11,11 +11,14 @@
 #include "shell/ui/main/ProgramStart.h"
 #include "shell/ui/main/RunCleanup.h"
 #include "shell/ui/main/StartOptions.h"
+#include "shell/ui/main/TerminationSignals.h"
 #include "store/DataModule.h"
 #include "ModuleWiring.h"
 #include "ProgramSections.h"
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
+
+#include <QSessionManager>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +88,15 @@ int main(int argc, char** argv)
         ShowEscapedError(std::current_exception(), true);
         return 0;
     }
+    // A logout or a termination request ends the run through the same close steps as File > Exit.
+    const auto endThroughClose = [&mainForm] {
+        mainForm.closeForEnd();
+        QApplication::quit();
+    };
+    TerminationSignals terminationSignals(endThroughClose);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, [&endThroughClose](QSessionManager&) {
+        endThroughClose();
+    });
     const int exitCode = QApplication::exec();
     RunCleanup::instance().releaseLock();
     return mainForm.screenshotFailed() ? 1 : exitCode;

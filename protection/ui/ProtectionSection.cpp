@@ -1,0 +1,110 @@
+#include "protection/ui/ProtectionSection.h"
+
+#include "protection/AccessPassword.h"
+#include "protection/DatabaseAtRest.h"
+#include "protection/NotesFile.h"
+#include "protection/VaultStore.h"
+#include "protection/ui/LoginForm.h"
+#include "shell/AppPaths.h"
+#include "shell/Settings.h"
+#include "shell/ui/ShellHost.h"
+#include "shell/ui/framework/Messages.h"
+#include "shell/ui/main/MainFormHooks.h"
+#include "store/DataModule.h"
+
+#include <QFileInfo>
+
+namespace ProtectionSection {
+
+namespace {
+
+QWidget* mainWindow()
+{
+    ShellHost* host = ShellHost::instance();
+    return host ? host->window() : nullptr;
+}
+
+// Opens the vault with password; a failure (a wrong password) has been shown.
+bool openVaultWith(const SecretBytes& password)
+{
+    const CryptoResult opened = vault().open(password);
+    if (!opened.ok()) {
+        ShowInformationMessage(opened.message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+VaultStore& vault()
+{
+    static VaultStore store(AppPaths::instance().vaultEncryptedFile, AppPaths::instance().vaultPlainFile);
+    return store;
+}
+
+NotesStore& notes()
+{
+    static NotesStore store(AppPaths::instance().companionDataFile);
+    return store;
+}
+
+bool askAccessPassword()
+{
+    const AppPaths& paths = AppPaths::instance();
+    const ProtectedFiles files = ProtectedFiles::from(paths);
+    TLoginForm dialog(TLoginForm::Role::StartUp, [&](const SecretBytes& password) {
+        AccessPassword::instance().clear();
+        if (!openVaultWith(password))
+            return false;
+        const DatabaseAtRest::UnlockResult unlocked = DatabaseAtRest::unlock(files, password, paths.today);
+        if (!unlocked.ok()) {
+            vault().close();
+            ShowInformationMessage(unlocked.crypto.message);
+            return false;
+        }
+        if (!unlocked.notices.isEmpty())
+            ShowInformationMessage(unlocked.notices.join(QStringLiteral("\r\n")));
+        AccessPassword::instance().set(password);
+        return true;
+    });
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void bringToRest()
+{
+    const Tdm* module = dm();
+    DatabaseAtRest::CloseOptions options;
+    options.useEncryption = Settings::instance().useEncryption;
+    options.databaseClosed = !module || !module->isOpen();
+    const QStringList problems = DatabaseAtRest::bringToRest(ProtectedFiles::from(AppPaths::instance()), options,
+                                                             AccessPassword::instance().value());
+    if (!problems.isEmpty())
+        ShowErrorMessage(problems.join(QStringLiteral("\r\n\r\n")));
+}
+
+bool openVault()
+{
+    AccessPassword& access = AccessPassword::instance();
+    if (access.isSet())
+        return openVaultWith(access.value());
+    const bool exists = QFileInfo::exists(vault().encryptedFile());
+    TLoginForm dialog(exists ? TLoginForm::Role::Vault : TLoginForm::Role::NewPassword,
+                      [&access](const SecretBytes& password) {
+                          if (!openVaultWith(password))
+                              return false;
+                          access.set(password);
+                          return true;
+                      },
+                      mainWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void install(MainFormHooks& hooks)
+{
+    hooks.askPassword = &askAccessPassword;
+    hooks.bringToRestState = &bringToRest;
+    hooks.openPasswordVault = &openVault;
+}
+
+} // namespace ProtectionSection
