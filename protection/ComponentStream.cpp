@@ -234,7 +234,11 @@ private:
                     const uint code = text_.mid(start, pos_ - start).toUInt(&ok);
                     if (!ok || code > 0x10FFFF)
                         fail(QStringLiteral("a character code is expected after #"));
-                    out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+                    // UTF-16 units as written (a pair joins into one character); larger codes whole.
+                    if (code <= 0xFFFF)
+                        out += QChar(char16_t(code));
+                    else
+                        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
                     continue;
                 }
                 ++pos_;
@@ -407,23 +411,26 @@ private:
 
 // ---- writing the textual form
 
+// Printable ASCII in quotes, every other UTF-16 unit as #code (a character outside the basic
+// plane as its two units), as the platform writes it.
 QString quoted(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("''");
     QString out;
     bool open = false;
-    for (const uint c : text.toUcs4()) {
-        if (c >= 32 && c < 127) {
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 32 && unit < 127) {
             if (!open)
                 out += u'\'';
             open = true;
-            out += c == uint('\'') ? QStringLiteral("''") : QString(QChar(char16_t(c)));
+            out += unit == u'\'' ? QStringLiteral("''") : QString(c);
         } else {
             if (open)
                 out += u'\'';
             open = false;
-            out += u'#' + QString::number(uint(c));
+            out += u'#' + QString::number(unit);
         }
     }
     if (open)

@@ -4,6 +4,7 @@
 #include "protection/ComponentStream.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 NotesSheet NotesSheet::builtIn()
 {
@@ -106,8 +107,12 @@ ReadResult read(const QByteArray& bytes)
 QByteArray write(const NotesSheet& sheet)
 {
     StreamObject structure{QStringLiteral("DataStruct"), QStringLiteral("TMTDataStructEh"), {}, {}};
-    for (const QString& field : sheet.fields) {
-        StreamObject column{field, QStringLiteral("TMTStringDataFieldEh"), {}, {}};
+    for (qsizetype i = 0; i < sheet.fields.size(); ++i) {
+        const QString& field = sheet.fields[i];
+        // The object is named after the field when the name can be one; FieldName is what counts.
+        static const QRegularExpression nameShape(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        const QString objectName = nameShape.match(field).hasMatch() ? field : QStringLiteral("Field%1").arg(i + 1);
+        StreamObject column{objectName, QStringLiteral("TMTStringDataFieldEh"), {}, {}};
         column.properties.emplace_back(QStringLiteral("FieldName"), text(field));
         column.properties.emplace_back(QStringLiteral("StringDataType"), identifier(QStringLiteral("fdtStringEh")));
         column.properties.emplace_back(QStringLiteral("DisplayWidth"), integer(FieldWidth));

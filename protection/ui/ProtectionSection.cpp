@@ -5,14 +5,18 @@
 #include "protection/NotesFile.h"
 #include "protection/VaultStore.h"
 #include "protection/ui/LoginForm.h"
+#include "protection/ui/NotesFrame.h"
 #include "shell/AppPaths.h"
 #include "shell/Settings.h"
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/main/MainFormHooks.h"
+#include "shell/ui/main/SectionCatalog.h"
 #include "store/DataModule.h"
 
 #include <QFileInfo>
+
+#include <memory>
 
 namespace ProtectionSection {
 
@@ -37,16 +41,23 @@ bool openVaultWith(const SecretBytes& password)
 
 } // namespace
 
+// Made for the data folder of the paths in force (tests start runs in several folders).
 VaultStore& vault()
 {
-    static VaultStore store(AppPaths::instance().vaultEncryptedFile, AppPaths::instance().vaultPlainFile);
-    return store;
+    static std::unique_ptr<VaultStore> store;
+    const AppPaths& paths = AppPaths::instance();
+    if (!store || store->encryptedFile() != paths.vaultEncryptedFile)
+        store = std::make_unique<VaultStore>(paths.vaultEncryptedFile, paths.vaultPlainFile);
+    return *store;
 }
 
 NotesStore& notes()
 {
-    static NotesStore store(AppPaths::instance().companionDataFile);
-    return store;
+    static std::unique_ptr<NotesStore> store;
+    const AppPaths& paths = AppPaths::instance();
+    if (!store || store->path() != paths.companionDataFile)
+        store = std::make_unique<NotesStore>(paths.companionDataFile);
+    return *store;
 }
 
 bool askAccessPassword()
@@ -105,6 +116,8 @@ void install(MainFormHooks& hooks)
     hooks.askPassword = &askAccessPassword;
     hooks.bringToRestState = &bringToRest;
     hooks.openPasswordVault = &openVault;
+    SectionCatalog::setFactory(TNotesFrame::FrameId,
+                               [](QWidget* parent) -> TChildFrame* { return new TNotesFrame(notes(), parent); });
 }
 
 } // namespace ProtectionSection

@@ -14,7 +14,7 @@ using ProtectionTestFiles::write;
 
 QString fixture(const char* name)
 {
-    return QStringLiteral(TALLICOR_TEST_DATA "/protection/") + QLatin1String(name);
+    return QStringLiteral(TALLICOR_TEST_DATA "/protection/notes/") + QLatin1String(name);
 }
 
 TEST(NotesFile, BuiltInSheetIsHundredEmptyRowsOfAtoZ)

@@ -13,13 +13,13 @@ using ProtectionTestFiles::noise;
 using ProtectionTestFiles::read;
 using ProtectionTestFiles::write;
 
-struct Run
+struct CommandRun
 {
     int exitCode = -1;
     QString errors;
 };
 
-Run tallicor(const QStringList& arguments, const QByteArray& standardInput)
+CommandRun tallicor(const QStringList& arguments, const QByteArray& standardInput)
 {
     QProcess process;
     process.setProgram(QStringLiteral(TALLICOR_BIN_DIR "/tallicor"));
@@ -40,7 +40,7 @@ TEST(RecoveryCommand, DecryptsAFileMadeByOpensslWithAPasswordFromStandardInput)
     const QByteArray codePageBytes = QByteArray("Z\xfc" "rich \x80");
     write(dir.file("Tallicor.enc"), OpenSslCli::encryptedFile(codePageBytes, plain));
 
-    const Run run = tallicor({"decrypt-file", dir.file("Tallicor.enc"), dir.file("out.mdb")},
+    const CommandRun run = tallicor({"decrypt-file", dir.file("Tallicor.enc"), dir.file("out.mdb")},
                              QStringLiteral("Z\u00fcrich \u20ac\n").toUtf8());
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(read(dir.file("out.mdb")), plain);
@@ -52,7 +52,7 @@ TEST(RecoveryCommand, WrongPasswordExitsNonZeroAndCreatesNothing)
     write(dir.file("Tallicor.enc"), OpenSslCli::encryptedFile("right", noise(500, 2)));
     const QByteArray before = read(dir.file("Tallicor.enc"));
 
-    const Run run = tallicor({"decrypt-file", dir.file("Tallicor.enc"), dir.file("out.mdb")}, "wrong\n");
+    const CommandRun run = tallicor({"decrypt-file", dir.file("Tallicor.enc"), dir.file("out.mdb")}, "wrong\n");
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Incorrect username or password!"))) << run.errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.file("out.mdb")));
@@ -66,7 +66,7 @@ TEST(RecoveryCommand, EncryptThenDecryptGivesTheFileBackAndNeverReplacesOut)
     write(dir.file("plain.mdb"), plain);
     write(dir.file("taken"), "keep");
 
-    Run refused = tallicor({"encrypt-file", dir.file("plain.mdb"), dir.file("taken")}, "pw\n");
+    CommandRun refused = tallicor({"encrypt-file", dir.file("plain.mdb"), dir.file("taken")}, "pw\n");
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_EQ(read(dir.file("taken")), QByteArray("keep"));
 
@@ -83,10 +83,10 @@ TEST(RecoveryCommand, PasswordIsNeverTakenFromTheCommandLine)
 {
     TempDir dir;
     write(dir.file("plain"), "data");
-    const Run run = tallicor({"encrypt-file", dir.file("plain"), dir.file("x.enc"), "pw"}, "");
+    const CommandRun run = tallicor({"encrypt-file", dir.file("plain"), dir.file("x.enc"), "pw"}, "");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_FALSE(QFileInfo::exists(dir.file("x.enc")));
-    const Run noInput = tallicor({"encrypt-file", dir.file("plain"), dir.file("x.enc")}, "");
+    const CommandRun noInput = tallicor({"encrypt-file", dir.file("plain"), dir.file("x.enc")}, "");
     EXPECT_NE(noInput.exitCode, 0);
     EXPECT_FALSE(QFileInfo::exists(dir.file("x.enc")));
 }

@@ -16,7 +16,7 @@ using ProtectionTestFiles::write;
 
 QString fixture(const char* name)
 {
-    return QStringLiteral(TALLICOR_TEST_DATA "/protection/") + QLatin1String(name);
+    return QStringLiteral(TALLICOR_TEST_DATA "/protection/vault/") + QLatin1String(name);
 }
 
 VaultFolder sampleVault()
