@@ -15,6 +15,7 @@
 #include "store/DataModule.h"
 #include "ModuleWiring.h"
 #include "ProgramSections.h"
+#include "protection/ui/ProtectionSection.h"
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
 
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -65,6 +67,11 @@ int main(int argc, char** argv)
     RunCleanup::instance().setLock(&lock);
     ProgramStart::reportSetAside(paths);
     ProgramStart::loadSettings(paths);
+
+    // An unattended picture of a protected folder reads the access password from standard input
+    // (never from the command line): "echo PASSWORD | tallicor --screenshot FILE".
+    if (!options->screenshotFile.isEmpty() && !::isatty(STDIN_FILENO))
+        ProtectionSection::usePasswordFromStandardInput();
 
     // Sections that have their own frames replace the placeholders before the window builds them.
     installProgramSections();

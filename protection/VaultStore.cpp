@@ -47,6 +47,11 @@ CryptoResult VaultStore::open(const SecretBytes& password)
 VaultStore::Loaded VaultStore::take(const QDate& today)
 {
     Loaded loaded;
+    if (!isOpen()) {
+        // Not opened with a password: nothing to show, and nothing may be written over the file.
+        loaded.saveAllowed = false;
+        return loaded;
+    }
     VaultXml::ReadResult read = VaultXml::read(buffer_.view(), loaded.vault);
     if (!read.ok() && read.status == VaultXml::ReadStatus::Malformed) {
         QByteArray fixed = VaultXml::repaired(buffer_.view());

@@ -37,6 +37,7 @@ public:
     // Reads the buffer (repairing a text that has trailing damage). A text that cannot be read
     // moves "Passwords.enc" aside to "Passwords1.enc" (or a dated name when that exists) and
     // gives an empty vault. The buffer is emptied: the data lives in the caller's tree now.
+    // Without open() first, the result is empty and may not be saved.
     Loaded take(const QDate& today);
 
     // Writes the tree into the buffer and encrypts it into "Passwords.enc" (verified, atomic).

@@ -6,8 +6,10 @@
 #include "protection/VaultStore.h"
 #include "protection/ui/LoginForm.h"
 #include "protection/ui/NotesFrame.h"
+#include "protection/ui/PasswordsFrame.h"
 #include "shell/AppPaths.h"
 #include "shell/Settings.h"
+#include "shell/Win1252.h"
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/main/MainFormHooks.h"
@@ -16,11 +18,30 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace ProtectionSection {
 
 namespace {
+
+// The password given on standard input for an unattended run, and whether the run is one.
+std::optional<SecretBytes>& presetPassword()
+{
+    static std::optional<SecretBytes> preset;
+    return preset;
+}
+bool unattended = false;
+
+// A refusal: a message box, or in an unattended run (nobody to close a box) standard error.
+void tell(const QString& text)
+{
+    if (unattended)
+        std::fprintf(stderr, "tallicor: %s\n", qPrintable(text));
+    else
+        ShowInformationMessage(text);
+}
 
 QWidget* mainWindow()
 {
@@ -33,7 +54,7 @@ bool openVaultWith(const SecretBytes& password)
 {
     const CryptoResult opened = vault().open(password);
     if (!opened.ok()) {
-        ShowInformationMessage(opened.message);
+        tell(opened.message);
         return false;
     }
     return true;
@@ -60,25 +81,45 @@ NotesStore& notes()
     return *store;
 }
 
+void usePasswordFromStandardInput()
+{
+    QByteArray line;
+    for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';)
+        line.append(char(c));
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QString text = Win1252::decodeDeliberately(line);
+    SecretBytes::takeFrom(line);
+    presetPassword() = SecretBytes::fromPassword(text);
+    unattended = true;
+    text.fill(QChar(u'\0'));
+}
+
 bool askAccessPassword()
 {
     const AppPaths& paths = AppPaths::instance();
     const ProtectedFiles files = ProtectedFiles::from(paths);
-    TLoginForm dialog(TLoginForm::Role::StartUp, [&](const SecretBytes& password) {
+    const auto check = [&](const SecretBytes& password) {
         AccessPassword::instance().clear();
         if (!openVaultWith(password))
             return false;
         const DatabaseAtRest::UnlockResult unlocked = DatabaseAtRest::unlock(files, password, paths.today);
         if (!unlocked.ok()) {
             vault().close();
-            ShowInformationMessage(unlocked.crypto.message);
+            tell(unlocked.crypto.message);
             return false;
         }
         if (!unlocked.notices.isEmpty())
-            ShowInformationMessage(unlocked.notices.join(QStringLiteral("\r\n")));
+            tell(unlocked.notices.join(QStringLiteral("\r\n")));
         AccessPassword::instance().set(password);
         return true;
-    });
+    };
+    if (presetPassword()) {
+        const bool opened = check(*presetPassword());
+        presetPassword().reset();
+        return opened;
+    }
+    TLoginForm dialog(TLoginForm::Role::StartUp, check);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -97,6 +138,10 @@ void bringToRest()
 bool openVault()
 {
     AccessPassword& access = AccessPassword::instance();
+    if (!access.isSet() && presetPassword()) {
+        access.set(*presetPassword());
+        presetPassword().reset();
+    }
     if (access.isSet())
         return openVaultWith(access.value());
     const bool exists = QFileInfo::exists(vault().encryptedFile());
@@ -118,6 +163,10 @@ void install(MainFormHooks& hooks)
     hooks.openPasswordVault = &openVault;
     SectionCatalog::setFactory(TNotesFrame::FrameId,
                                [](QWidget* parent) -> TChildFrame* { return new TNotesFrame(notes(), parent); });
+    SectionCatalog::setFactory(TPasswordsFrame::FrameId, [](QWidget* parent) -> TChildFrame* {
+        return new TPasswordsFrame(
+            vault(), []() -> const SecretBytes& { return AccessPassword::instance().value(); }, &openVault, parent);
+    });
 }
 
 } // namespace ProtectionSection

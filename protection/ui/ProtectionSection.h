@@ -11,6 +11,10 @@ namespace ProtectionSection {
 
 void install(MainFormHooks& hooks);
 
+// An unattended run (a screenshot) is given the access password on standard input instead of
+// typing it: the start and the vault then use it without a dialog, and a wrong one ends the start.
+void usePasswordFromStandardInput();
+
 // The password step of the start: asks until the password opens the vault and the database (or
 // the user cancels: false).
 bool askAccessPassword();

@@ -192,3 +192,17 @@ TEST(VaultStore, PasswordChangeReencryptsTheVault)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VaultStore, TakingAVaultThatWasNeverOpenedTouchesNoFile)
+{
+    VaultFolderFiles files;
+    write(files.dir.file("Passwords.enc"), "an encrypted vault");
+    const VaultStore::Loaded loaded = files.store.take(QDate(2026, 12, 16));
+    EXPECT_FALSE(loaded.saveAllowed);
+    EXPECT_TRUE(loaded.vault.isEmpty());
+    EXPECT_EQ(QDir(files.dir.path()).entryList(QDir::Files), QStringList({"Passwords.enc"}));
+}
+
+} // namespace

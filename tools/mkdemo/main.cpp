@@ -1,6 +1,7 @@
 // Builds the demo database: tallicor-mkdemo <shipped database> <demo database>
 #include "DemoBudget.h"
 #include "DemoHousehold.h"
+#include "DemoVault.h"
 
 #include "store/db/Database.h"
 #include "store/db/DbError.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -53,5 +55,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tallicor-mkdemo: cannot write %s\n", qPrintable(target));
         return 1;
     }
-    return 0;
+    // The vault and notes sheet the demo household keeps beside its database.
+    return WriteDemoVaultAndNotes(QFileInfo(target).absolutePath()) ? 0 : 1;
 }
