@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -198,6 +199,66 @@ TEST_F(ProtectionScreens, VaultSectionShowsFoldersAndSavesEditsEncrypted)
     EXPECT_EQ(saved.folders[0].records[2].remark, QStringLiteral("one\r\ntwo"));
     EXPECT_EQ(saved.folders[0].folders[0].name, QStringLiteral("Old"));
 }
+
+struct RoleCase
+{
+    const char* name;
+    TLoginForm::Role role;
+    bool asksTwice;
+};
+
+class LoginFormRoles : public ::testing::TestWithParam<RoleCase>
+{
+};
+
+// The start-up role asks once; a first vault asks for a new password twice and refuses a blank
+// or mismatched one without closing.
+TEST_P(LoginFormRoles, ShowTheirFieldsAndRefuseBadInput)
+{
+    const RoleCase& c = GetParam();
+    int checks = 0;
+    TLoginForm dialog(c.role, [&checks](const SecretBytes&) {
+        ++checks;
+        return true;
+    });
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Enter Password"));
+    EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.confirmEdit()->isVisible(), c.asksTwice);
+    EXPECT_EQ(dialog.newPasswordText()->isVisible(), c.asksTwice);
+    // make screenshot-style pictures of the dialog when a folder is named for them.
+    if (const QByteArray folder = qgetenv("TALLICOR_PICTURES"); !folder.isEmpty())
+        dialog.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/login-%1.png").arg(QLatin1String(c.name)));
+    if (c.asksTwice) {
+        QString shown;
+        answerNext<QMessageBox>([&shown](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
+        });
+        dialog.passwordEdit()->setText(QStringLiteral("one"));
+        dialog.confirmEdit()->setText(QStringLiteral("two"));
+        dialog.okButton()->click();
+        EXPECT_EQ(shown, QStringLiteral("Passwords don't match. Type it again."));
+        answerNext<QMessageBox>([&shown](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
+        });
+        dialog.okButton()->click();
+        EXPECT_EQ(shown, QStringLiteral("Please enter valid password. Password cannot be blank."));
+        EXPECT_EQ(checks, 0);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.confirmEdit()->setText(QStringLiteral("same"));
+    }
+    dialog.passwordEdit()->setText(QStringLiteral("same"));
+    dialog.okButton()->click();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, LoginFormRoles,
+                         ::testing::Values(RoleCase{"startup", TLoginForm::Role::StartUp, false},
+                                           RoleCase{"new_vault", TLoginForm::Role::NewPassword, true}),
+                         [](const ::testing::TestParamInfo<RoleCase>& info) { return std::string(info.param.name); });
 
 TEST(PasswordClipboardTest, ForgetsThePasswordUnlessTheClipboardChanged)
 {
