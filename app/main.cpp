@@ -79,6 +79,16 @@ int main(int argc, char** argv)
 
     TMainForm mainForm;
     Tdm dataModule;
+    // A fatal error during the run still closes the database and brings the folder to rest.
+    RunCleanup::instance().setRestStep([&dataModule] {
+        try {
+            if (dataModule.isOpen())
+                dataModule.close();
+        } catch (...) {
+            // still attached: the at-rest step keeps the database plain and says so
+        }
+        ProtectionSection::bringToRest();
+    });
     try {
         if (!mainForm.formCreate())
             return 0;

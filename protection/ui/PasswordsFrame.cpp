@@ -69,8 +69,14 @@ TPasswordsFrame::TPasswordsFrame(VaultStore& store, std::function<const SecretBy
     tvGroups_ = new QTreeWidget(left);
     tvGroups_->setObjectName(QStringLiteral("tvGroups"));
     tvGroups_->setHeaderHidden(true);
-    tvGroups_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    tvGroups_->addActions({aAddFolder, aRename, aCopyFolder, aDeleteFolder, aUp, aDown});
+    folderCommands_ = {aAddFolder, aRename, aCopyFolder, aDeleteFolder, aUp, aDown};
+    recordCommands_ = {aAdd, aEdit, aCopy, aDelete, aMove};
+    tvGroups_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvGroups_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        menu.addActions(folderCommands_.mid(0, 4));
+        menu.exec(tvGroups_->viewport()->mapToGlobal(at));
+    });
     chAll_ = new QCheckBox(QStringLiteral("All Passwords"), left);
     chAll_->setObjectName(QStringLiteral("chAll"));
     leftLayout->addWidget(tvGroups_, 1);
@@ -83,8 +89,13 @@ TPasswordsFrame::TPasswordsFrame(VaultStore& store, std::function<const SecretBy
     grPasswords_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grPasswords_->horizontalHeader()->setStretchLastSection(true);
     grPasswords_->verticalHeader()->hide();
-    grPasswords_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grPasswords_->addActions({aClipboard, aMove, aCopy});
+    grPasswords_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grPasswords_, &QWidget::customContextMenuRequested, this, [this, aClipboard, aMove](const QPoint& at) {
+        QMenu menu;
+        menu.addAction(aClipboard);
+        menu.addAction(aMove);
+        menu.exec(grPasswords_->viewport()->mapToGlobal(at));
+    });
     grPasswords_->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #87CEEB; selection-color: black; }"));
     splitter_->addWidget(left);
     splitter_->addWidget(grPasswords_);
@@ -118,8 +129,7 @@ QAction* TPasswordsFrame::makeAction(const QString& text, const QKeySequence& sh
 {
     auto* action = new QAction(text, this);
     action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(action);
+    // The Edit menu slot the action is bound to carries its key; pop-up menus show it only.
     if (slot)
         connect(action, &QAction::triggered, this, slot);
     return action;
@@ -128,7 +138,17 @@ QAction* TPasswordsFrame::makeAction(const QString& text, const QKeySequence& sh
 void TPasswordsFrame::activate()
 {
     TChildFrame::activate();
-    HideSectionMenus();
+    if (ShellHost* host = ShellHost::instance()) {
+        // Edit menu: the folder commands, their moves, the record commands, the move to a folder.
+        const int folderSlots[] = {1, 2, 3, 4, 11, 12};
+        for (int i = 0; i < 6; ++i)
+            host->bindEditSlot(folderSlots[i], folderCommands_[i], false);
+        const int recordSlots[] = {21, 22, 23, 24, 31};
+        for (int i = 0; i < 5; ++i)
+            host->bindEditSlot(recordSlots[i], recordCommands_[i], false);
+        host->showEditMenu(true);
+        host->setViewMenuCommands({});
+    }
     const Settings& settings = Settings::instance();
     if (!store_.isOpen() && ensureOpen_)
         ensureOpen_();

@@ -3,6 +3,7 @@
 #include "shell/ui/framework/ChildFrame.h"
 
 #include <QDate>
+#include <QList>
 #include <functional>
 
 class QAction;
@@ -77,4 +78,6 @@ private:
     QCheckBox* chAll_ = nullptr;
     QCheckBox* chHidePassword_ = nullptr;
     QLineEdit* eSearch_ = nullptr;
+    QList<QAction*> folderCommands_;
+    QList<QAction*> recordCommands_;
 };

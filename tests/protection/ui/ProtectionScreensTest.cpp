@@ -14,6 +14,7 @@
 #include "protection/ui/VaultRecordsModel.h"
 #include "shell/AppPaths.h"
 #include "shell/Settings.h"
+#include "shell/ui/main/RunCleanup.h"
 #include "store/dataset/MemTable.h"
 
 #include <QApplication>
@@ -198,6 +199,26 @@ TEST_F(ProtectionScreens, VaultSectionShowsFoldersAndSavesEditsEncrypted)
     EXPECT_EQ(saved.folders[0].records.size(), 3u);
     EXPECT_EQ(saved.folders[0].records[2].remark, QStringLiteral("one\r\ntwo"));
     EXPECT_EQ(saved.folders[0].folders[0].name, QStringLiteral("Old"));
+}
+
+TEST_F(ProtectionScreens, AFatalErrorDuringAProtectedRunStillEncryptsTheDatabase)
+{
+    const SecretBytes key = SecretBytes::fromPassword(QStringLiteral("at rest"));
+    write(paths.databaseFile, "database written during the run");
+    Settings::instance().useEncryption = true;
+    AccessPassword::instance().set(key);
+    RunCleanup& cleanup = RunCleanup::instance();
+    cleanup.reset();
+    cleanup.runStarted(QString());
+    cleanup.setRestStep([] { ProtectionSection::bringToRest(); });
+
+    cleanup.afterFatalError();
+    Settings::instance().useEncryption = false;
+
+    EXPECT_FALSE(QFileInfo::exists(paths.databaseFile));
+    SecretBytes back;
+    ASSERT_TRUE(EncryptedFile::decryptToBytes(paths.encryptedDatabaseFile, key, back).ok());
+    EXPECT_EQ(back.view(), QByteArray("database written during the run"));
 }
 
 struct RoleCase
