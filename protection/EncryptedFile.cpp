@@ -1,6 +1,7 @@
 #include "protection/EncryptedFile.h"
 
 #include "protection/StoredCipher.h"
+#include "protection/StrongFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,13 @@ CryptoResult writeEncrypted(AtomicFile& out, StoredCipher& cipher, const QString
 
 } // namespace
 
+// Whether the file starts like the strong format (read transparently beside the stored one).
+static bool startsStrong(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && StrongFormat::isStrong(file.read(8));
+}
+
 namespace EncryptedFile {
 
 CryptoResult encryptFile(const QString& plainPath, const QString& encryptedPath, const SecretBytes& password,
@@ -148,6 +156,8 @@ CryptoResult encryptFile(const QString& plainPath, const QString& encryptedPath,
 CryptoResult decryptFile(const QString& encryptedPath, const QString& plainPath, const SecretBytes& password,
                          Replace replace)
 {
+    if (startsStrong(encryptedPath))
+        return StrongFormat::decryptFile(encryptedPath, plainPath, password, replace);
     QFile in(encryptedPath);
     if (!in.open(QIODevice::ReadOnly))
         return failure(Status::InputUnreadable, CryptoMessages::inputUnreadable(), encryptedPath, in.errorString());
@@ -205,6 +215,8 @@ CryptoResult encryptToFile(const SecretBytes& plain, const QString& encryptedPat
 
 CryptoResult decryptToBytes(const QString& encryptedPath, const SecretBytes& password, SecretBytes& plain)
 {
+    if (startsStrong(encryptedPath))
+        return StrongFormat::decryptToBytes(encryptedPath, password, plain);
     plain.clear();
     QFile in(encryptedPath);
     if (!in.open(QIODevice::ReadOnly))
@@ -224,6 +236,10 @@ CryptoResult decryptToBytes(const QString& encryptedPath, const SecretBytes& pas
 
 CryptoResult checkPassword(const QString& encryptedPath, const SecretBytes& password)
 {
+    if (startsStrong(encryptedPath)) {
+        SecretBytes plain;
+        return StrongFormat::decryptToBytes(encryptedPath, password, plain);
+    }
     QFile in(encryptedPath);
     if (!in.open(QIODevice::ReadOnly))
         return failure(Status::InputUnreadable, CryptoMessages::inputUnreadable(), encryptedPath, in.errorString());
