@@ -1,5 +1,6 @@
 #include "protection/DatabaseAtRest.h"
 
+#include "protection/StrongFormat.h"
 #include "shell/AppPaths.h"
 
 #include <QDir>
@@ -105,7 +106,9 @@ QStringList bringToRest(const ProtectedFiles& files, const CloseOptions& options
                                        "encrypted. It stays unencrypted in %1.")
                             .arg(shown(files.database));
         } else {
-            const CryptoResult encrypted = EncryptedFile::encryptFile(files.database, files.encrypted, password);
+            const CryptoResult encrypted = options.strongFormat
+                ? StrongFormat::encryptFile(files.database, files.encrypted, password)
+                : EncryptedFile::encryptFile(files.database, files.encrypted, password);
             if (!encrypted.ok()) {
                 messages << QStringLiteral("The database was not encrypted and stays unencrypted in %1; it will "
                                            "be encrypted at the next close.\r\n%2")

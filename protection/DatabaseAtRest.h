@@ -51,6 +51,8 @@ struct CloseOptions
     // The engine let go of the database: a file still attached is never encrypted (the copy
     // could miss the engine's last writes) and stays plain until a close that succeeds.
     bool databaseClosed = true;
+    // Write the strong format (the user's opt-in) instead of the one the Windows program reads.
+    bool strongFormat = false;
 };
 
 // The close step: encrypts the database (verified, then the plain file goes), or with protection

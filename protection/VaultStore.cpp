@@ -1,5 +1,6 @@
 #include "protection/VaultStore.h"
 
+#include "protection/StrongFormat.h"
 #include "shell/AppPaths.h"
 
 #include <QDir>
@@ -100,7 +101,8 @@ CryptoResult VaultStore::saveBuffer(const SecretBytes& password)
 {
     if (buffer_.isEmpty())
         return CryptoResult::done();
-    CryptoResult result = EncryptedFile::encryptToFile(buffer_, encryptedFile_, password);
+    CryptoResult result = strongFormat_ ? StrongFormat::encryptToFile(buffer_, encryptedFile_, password)
+                                        : EncryptedFile::encryptToFile(buffer_, encryptedFile_, password);
     if (result.ok() && QFileInfo::exists(plainFile_)) {
         // The plain copy served only until the vault was stored encrypted.
         QFile::remove(plainFile_);

@@ -26,6 +26,8 @@ public:
     // A wrong password leaves the buffer empty and changes no file.
     CryptoResult open(const SecretBytes& password);
     bool isOpen() const { return !buffer_.isEmpty(); }
+    // Saves in the strong format (the user's opt-in); reading takes either format.
+    void setStrongFormat(bool on) { strongFormat_ = on; }
     void close() { buffer_.clear(); }
 
     struct Loaded
@@ -53,4 +55,5 @@ private:
     QString plainFile_;
     SecretBytes buffer_;
     bool adoptedPlain_ = false;
+    bool strongFormat_ = false;
 };

@@ -5,6 +5,7 @@
 #include "protection/DatabaseAtRest.h"
 #include "protection/EncryptedFile.h"
 #include "protection/StrongFormat.h"
+#include "protection/VaultStore.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -95,6 +96,31 @@ TEST_F(StrongFormatTest, EmptyInputAndTheStartUpStepWork)
     ASSERT_TRUE(unlocked.ok()) << unlocked.crypto.message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(files.database));
     EXPECT_EQ(QFileInfo(files.database).size(), 0);
+}
+
+TEST_F(StrongFormatTest, OptedInCloseAndVaultSaveWriteTheStrongFormat)
+{
+    TempDir folder;
+    ProtectedFiles files{folder.file("Tallicor.mdb"), folder.file("Tallicor.enc"), folder.file("Passwords.xml"),
+                         folder.file("Passwords.enc")};
+    write(files.database, "database");
+    DatabaseAtRest::CloseOptions options;
+    options.useEncryption = true;
+    options.strongFormat = true;
+    EXPECT_TRUE(DatabaseAtRest::bringToRest(files, options, password("p")).isEmpty());
+    EXPECT_TRUE(read(files.encrypted).startsWith("TLCRENC2"));
+    EXPECT_FALSE(QFileInfo::exists(files.database));
+
+    VaultStore vault(files.vaultEncrypted, files.vaultPlain);
+    vault.setStrongFormat(true);
+    ASSERT_TRUE(vault.open(password("p")).ok());
+    VaultFolder tree = vault.take(QDate(2026, 1, 1)).vault;
+    tree.records.push_back({"Bank", "me", "pw", "", "", ""});
+    ASSERT_TRUE(vault.save(tree, password("p")).ok());
+    EXPECT_TRUE(read(files.vaultEncrypted).startsWith("TLCRENC2"));
+    VaultStore reader(files.vaultEncrypted, files.vaultPlain);
+    ASSERT_TRUE(reader.open(password("p")).ok());
+    EXPECT_EQ(reader.take(QDate(2026, 1, 1)).vault, tree);
 }
 
 } // namespace
