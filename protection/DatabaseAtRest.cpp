@@ -60,10 +60,10 @@ UnlockResult unlock(const ProtectedFiles& files, const SecretBytes& password, co
     case StartCase::PlainOnly:
         return result;
     case StartCase::PlainIsNewer:
-        // The password must still be the one of the files at rest; the stale copy is kept.
-        result.crypto = EncryptedFile::checkPassword(files.encrypted, password);
-        if (result.ok())
-            setAside(files.encrypted, today, result.notices, result.crypto);
+        // The plain file is readable as it is, so the stale copy's password guards nothing; asking
+        // for it would lock out a user whose password changed before that copy went stale. The
+        // copy is kept aside, and the password typed now (checked by the vault) is the new key.
+        setAside(files.encrypted, today, result.notices, result.crypto);
         return result;
     case StartCase::EncryptedOnly:
     case StartCase::EncryptedIsNewer:

@@ -156,16 +156,21 @@ TEST(DatabaseAtRest, StartDecryptsAndSetsAnOlderPlainFileAside)
     EXPECT_FALSE(QFileInfo::exists(folder.files.encrypted));
 }
 
-TEST(DatabaseAtRest, NewerPlainDatabaseWithWrongPasswordKeepsBoth)
+TEST(DatabaseAtRest, NewerPlainDatabaseIsKeptWhicheverPasswordTheStaleCopyHad)
 {
+    // After a password change and a close whose encryption failed, the stale copy has the old
+    // password: the start must not lock the user out of the newer plain database.
     Folder folder;
     write(folder.dir.file("source"), "old");
-    ASSERT_TRUE(EncryptedFile::encryptFile(folder.dir.file("source"), folder.files.encrypted, password("pw")).ok());
+    ASSERT_TRUE(EncryptedFile::encryptFile(folder.dir.file("source"), folder.files.encrypted, password("old pw")).ok());
+    const QByteArray stale = read(folder.files.encrypted);
     setModified(folder.files.encrypted, QDateTime::currentDateTime().addDays(-1));
     write(folder.files.database, "newer");
-    const DatabaseAtRest::UnlockResult wrong = DatabaseAtRest::unlock(folder.files, password("pW"), QDate(2026, 1, 2));
-    EXPECT_EQ(wrong.crypto.status, CryptoResult::Status::WrongPassword);
-    EXPECT_EQ(filesIn(folder.dir.path()), QStringList({"Tallicor.enc", "Tallicor.mdb", "source"}));
+    const DatabaseAtRest::UnlockResult started = DatabaseAtRest::unlock(folder.files, password("new pw"), QDate(2026, 1, 2));
+    ASSERT_TRUE(started.ok()) << started.crypto.message.toStdString();
+    EXPECT_EQ(read(folder.files.database), QByteArray("newer"));
+    EXPECT_EQ(read(folder.dir.file("Tallicor (set aside 2026-01-02).enc")), stale);
+    EXPECT_FALSE(QFileInfo::exists(folder.files.encrypted));
 }
 
 struct CloseCase
