@@ -1,6 +1,7 @@
 #include "ConsoleCommandList.h"
 
 #include "loans/LoanPaymentCommand.h"
+#include "protection/RecoveryCommands.h"
 #include "shell/ConsoleCommands.h"
 #include "transactions/import/ImportCommand.h"
 
@@ -10,4 +11,5 @@ void installConsoleCommands()
 {
     ConsoleCommands::add(ImportCommand::command());
     ConsoleCommands::add(LoanPaymentCommand());
+    RecoveryCommands::install();
 }

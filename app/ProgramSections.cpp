@@ -4,6 +4,7 @@
 #include "dashboards/ui/DashboardSection.h"
 #include "loans/ui/LoansSection.h"
 #include "dashboards/ui/NetWorthSections.h"
+#include "protection/ui/ProtectionSection.h"
 #include "reference/sections/ui/AccountsSectionsInstall.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "transactions/import/ui/StatementSection.h"
@@ -21,6 +22,7 @@ void installProgramSections(MainFormHooks& hooks)
     // After the register: the dashboard chains onto the register's category-list refresh.
     DashboardSection::install(hooks);
     NetWorthSections::install(hooks);
+    ProtectionSection::install(hooks);
 }
 
 void installProgramSections()

@@ -11,14 +11,19 @@
 #include "shell/ui/main/ProgramStart.h"
 #include "shell/ui/main/RunCleanup.h"
 #include "shell/ui/main/StartOptions.h"
+#include "shell/ui/main/TerminationSignals.h"
 #include "store/DataModule.h"
 #include "ModuleWiring.h"
 #include "ProgramSections.h"
+#include "protection/ui/ProtectionSection.h"
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
 
+#include <QSessionManager>
+
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -63,12 +68,27 @@ int main(int argc, char** argv)
     ProgramStart::reportSetAside(paths);
     ProgramStart::loadSettings(paths);
 
+    // An unattended picture of a protected folder reads the access password from standard input
+    // (never from the command line): "echo PASSWORD | tallicor --screenshot FILE".
+    if (!options->screenshotFile.isEmpty() && !::isatty(STDIN_FILENO))
+        ProtectionSection::usePasswordFromStandardInput();
+
     // Sections that have their own frames replace the placeholders before the window builds them.
     installProgramSections();
     wireProgramHooks();
 
     TMainForm mainForm;
     Tdm dataModule;
+    // A fatal error during the run still closes the database and brings the folder to rest.
+    RunCleanup::instance().setRestStep([&dataModule] {
+        try {
+            if (dataModule.isOpen())
+                dataModule.close();
+        } catch (...) {
+            // still attached: the at-rest step keeps the database plain and says so
+        }
+        ProtectionSection::bringToRest();
+    });
     try {
         if (!mainForm.formCreate())
             return 0;
@@ -85,6 +105,15 @@ int main(int argc, char** argv)
         ShowEscapedError(std::current_exception(), true);
         return 0;
     }
+    // A logout or a termination request ends the run through the same close steps as File > Exit.
+    const auto endThroughClose = [&mainForm] {
+        mainForm.closeForEnd();
+        QApplication::quit();
+    };
+    TerminationSignals terminationSignals(endThroughClose);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, [&endThroughClose](QSessionManager&) {
+        endThroughClose();
+    });
     const int exitCode = QApplication::exec();
     RunCleanup::instance().releaseLock();
     return mainForm.screenshotFailed() ? 1 : exitCode;

@@ -4,6 +4,7 @@
 #include "DemoImport.h"
 #include "DemoLoans.h"
 #include "DemoNetWorth.h"
+#include "DemoVault.h"
 
 #include "store/db/Database.h"
 #include "store/db/DbError.h"
@@ -61,5 +62,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tallicor-mkdemo: cannot write %s\n", qPrintable(target));
         return 1;
     }
-    return 0;
+    // The vault and notes sheet the demo household keeps beside its database.
+    return WriteDemoVaultAndNotes(QFileInfo(target).absolutePath()) ? 0 : 1;
 }

@@ -34,6 +34,9 @@ public:
     // marker, splash, every section frame, window size, Themes menu. False when the start must
     // stop (only when the hooks' fatalError or exitProcess return instead of ending the process).
     bool formCreate();
+    // The close steps without the exit question, for a logout or a termination request: the
+    // data folder reaches the same state as after File > Exit.
+    void closeForEnd();
 
     // ShellHost
     void setStatusText(int panel, const QString& text) override;

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -280,43 +282,90 @@ void TMainForm::formClose()
         runProcedure(QStringLiteral("TRUNCATECATEGORIES"));
     // 3. Window state and size.
     WindowSizeRules::store(*this, settings);
-    // 4. Guarded: any failure ends the process at once, leaving unwritten files as they were.
-    try {
-        if (active_.deactivateHandler)
-            active_.deactivateHandler();
-        QString error;
-        if (!settings.save(paths.settingsFile, &error))
-            ShowErrorMessage(StartupMessages::settingsNotSaved(paths.settingsFile, error));
-        if (hooks_.saveGridLayouts)
-            hooks_.saveGridLayouts(paths.settingsFile);
-        if (Tdm* module = dm(); module && module->isOpen()) {
-            if (module->trWrite().isActive())
-                module->trWrite().commit();
-            if (module->trRead().isActive())
-                module->trRead().commit();
-        }
-        if (hooks_.finishSynchronization)
-            hooks_.finishSynchronization();
-        if (Tdm* module = dm(); module && module->isOpen())
-            module->close();
-        if (hooks_.bringToRestState)
-            hooks_.bringToRestState();
-        if (hooks_.copyToSharedFolder)
-            hooks_.copyToSharedFolder();
-        QFile::remove(paths.runningMarkerFile);
-        RunCleanup::instance().clearMarker();
-        CloseWaitMessage();
-    } catch (...) {
-        // The process ends at once, files not yet written stay as they were; the user learns why.
-        CloseWaitMessage();
-        QString why;
+    // 4. The saving steps, in order. Each runs on its own: a failure is remembered and shown, and
+    // the steps after it still run, so the data folder always reaches its at-rest state (an
+    // encrypted database is never left decrypted because a grid layout could not be saved).
+    // Only the steps that spread this run's files (the shared-folder copy) and the marker that
+    // says the run ended cleanly wait for every step before them to have succeeded.
+    struct CloseStep
+    {
+        const char* what;
+        std::function<void()> run;
+        bool onlyAfterSuccess = false;
+    };
+    const std::vector<CloseStep> steps = {
+        {"leaving the current section", [this] {
+             if (active_.deactivateHandler)
+                 active_.deactivateHandler();
+         }},
+        {"saving the settings", [&] {
+             QString error;
+             if (!settings.save(paths.settingsFile, &error))
+                 ShowErrorMessage(StartupMessages::settingsNotSaved(paths.settingsFile, error));
+         }},
+        {"saving the column layouts", [this, &paths] {
+             if (hooks_.saveGridLayouts)
+                 hooks_.saveGridLayouts(paths.settingsFile);
+         }},
+        {"committing the open transactions", [] {
+             if (Tdm* module = dm(); module && module->isOpen()) {
+                 if (module->trWrite().isActive())
+                     module->trWrite().commit();
+                 if (module->trRead().isActive())
+                     module->trRead().commit();
+             }
+         }},
+        {"finishing the synchronisation", [this] {
+             if (hooks_.finishSynchronization)
+                 hooks_.finishSynchronization();
+         }},
+        {"closing the database", [] {
+             if (Tdm* module = dm(); module && module->isOpen())
+                 module->close();
+         }},
+        {"protecting the data folder", [this] {
+             if (hooks_.bringToRestState)
+                 hooks_.bringToRestState();
+         }},
+        {"copying the data files to the shared folder", [this] {
+             if (hooks_.copyToSharedFolder)
+                 hooks_.copyToSharedFolder();
+         }, true},
+        {"removing the running marker", [&paths] {
+             QFile::remove(paths.runningMarkerFile);
+             RunCleanup::instance().clearMarker();
+         }, true},
+    };
+    QStringList failures;
+    for (const CloseStep& step : steps) {
+        if (step.onlyAfterSuccess && !failures.isEmpty())
+            continue;
         try {
-            throw;
-        } catch (const std::exception& e) {
-            why = QString::fromUtf8(e.what());
+            step.run();
         } catch (...) {
+            QString why;
+            try {
+                throw;
+            } catch (const std::exception& e) {
+                why = QString::fromUtf8(e.what());
+            } catch (...) {
+            }
+            failures << QStringLiteral("%1: %2").arg(QString::fromLatin1(step.what), why);
         }
-        ShowErrorMessage(StartupMessages::closingFailed(why));
-        endNow(hooks_.exitProcess, 0);
     }
+    CloseWaitMessage();
+    // Files not written stay as they were (the marker too); the user learns why.
+    if (!failures.isEmpty())
+        ShowErrorMessage(StartupMessages::closingFailed(failures.join(QStringLiteral("\r\n"))));
+}
+
+void TMainForm::closeForEnd()
+{
+    // A logout or a termination request: no question, no refusal, the same saving steps.
+    if (closed_)
+        return;
+    closed_ = true;
+    ProcessState::instance().closing = true;
+    formClose();
+    hide();
 }

@@ -16,6 +16,15 @@ void RunCleanup::afterFatalError()
     if (running_ && !settingsFile_.isEmpty())
         Settings::instance().save(settingsFile_);
     settingsFile_.clear();
+    if (running_ && restStep_) {
+        const std::function<void()> step = std::move(restStep_);
+        restStep_ = nullptr;
+        try {
+            step();
+        } catch (...) {
+            // The process is ending; the plain database stays where it is.
+        }
+    }
     running_ = false;
     if (!marker_.isEmpty())
         QFile::remove(marker_);
@@ -36,4 +45,5 @@ void RunCleanup::reset()
     settingsFile_.clear();
     marker_.clear();
     running_ = false;
+    restStep_ = nullptr;
 }

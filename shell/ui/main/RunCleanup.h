@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 class DataFolderLock;
 
@@ -26,9 +27,12 @@ public:
     }
     // The close handler removed the marker itself.
     void clearMarker() { marker_.clear(); }
+    // Brings the data folder to rest (closing the database, encrypting it) when a run that has
+    // begun ends on a fatal error, so that an error never leaves a protected database decrypted.
+    void setRestStep(std::function<void()> step) { restStep_ = std::move(step); }
 
     // After a fatal error: saves the settings (once the run has begun; a start refused before it
-    // leaves the file alone), removes this run's marker, releases the lock.
+    // leaves the file alone), runs the rest step, removes this run's marker, releases the lock.
     // Problems are left as they are: the process is ending and has shown its message.
     void afterFatalError();
     void releaseLock();
@@ -40,4 +44,5 @@ private:
     QString settingsFile_;
     QString marker_;
     bool running_ = false;
+    std::function<void()> restStep_;
 };

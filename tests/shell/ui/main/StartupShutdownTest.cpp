@@ -168,22 +168,46 @@ void recordNextBox(QString& text)
 
 } // namespace
 
-TEST_F(MainWindowTest, AFailureWhileSavingIsShownThenEndsTheProcessWithCodeZeroAndKeepsTheMarker)
+TEST_F(MainWindowTest, AFailureWhileSavingIsShownAndTheDataFolderStillReachesItsRestState)
 {
     placeDatabaseFile();
-    bool restReached = false;
+    QStringList steps;
     hooks.saveGridLayouts = [](const QString&) { throw std::runtime_error("disk full"); };
-    hooks.bringToRestState = [&restReached] { restReached = true; };
+    hooks.finishSynchronization = [&steps] { steps << QStringLiteral("sync"); };
+    hooks.bringToRestState = [&steps] { steps << QStringLiteral("rest"); };
+    hooks.copyToSharedFolder = [&steps] { steps << QStringLiteral("shared"); };
     TMainForm& f = startForm();
     QString shown;
     recordNextBox(shown);
     f.close();
     EXPECT_TRUE(shown.contains(QStringLiteral("disk full"))) << shown.toStdString();
-    EXPECT_EQ(exitCodes, QList<int>{0});
-    EXPECT_FALSE(restReached);
+    // The steps after the failure run; the shared-folder copy does not spread a run that failed.
+    EXPECT_EQ(steps, (QStringList{"sync", "rest"}));
+    EXPECT_TRUE(exitCodes.isEmpty()) << "the close ends normally, not cut short";
     EXPECT_TRUE(QFileInfo::exists(paths.runningMarkerFile)) << "an interrupted close leaves the marker";
     EXPECT_TRUE(QFileInfo::exists(paths.settingsFile)) << "what was written before the failure stays";
     EXPECT_FALSE(ProcessState::instance().dialogUp()) << "the closing message is gone";
+}
+
+TEST_F(MainWindowTest, ATerminationRequestClosesWithoutTheExitQuestion)
+{
+    placeDatabaseFile();
+    Settings::instance().confirmExit = true;
+    bool asked = false;
+    hooks.confirm = [&asked](const QString&) {
+        asked = true;
+        return false;
+    };
+    int rests = 0;
+    hooks.bringToRestState = [&rests] { ++rests; };
+    TMainForm& f = startForm();
+    f.closeForEnd();
+    f.closeForEnd();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(rests, 1) << "the close steps run once";
+    EXPECT_FALSE(QFileInfo::exists(paths.runningMarkerFile));
+    EXPECT_TRUE(f.close()) << "a later close event is accepted without running the steps again";
+    EXPECT_EQ(rests, 1);
 }
 
 TEST_F(MainWindowTest, SettingsThatCannotBeSavedAtCloseAreShownAndTheCloseGoesOn)

@@ -1,0 +1,30 @@
+#pragma once
+
+struct MainFormHooks;
+class VaultStore;
+class NotesStore;
+
+// How protection plugs into the program: the password step at start, the at-rest step at close,
+// the vault's password before its section opens, and the two sections' frames. Call install()
+// before the main window is created.
+namespace ProtectionSection {
+
+void install(MainFormHooks& hooks);
+
+// An unattended run (a screenshot) is given the access password on standard input instead of
+// typing it: the start and the vault then use it without a dialog, and a wrong one ends the start.
+void usePasswordFromStandardInput();
+
+// The password step of the start: asks until the password opens the vault and the database (or
+// the user cancels: false).
+bool askAccessPassword();
+// The close step: the database encrypted (or the stale encrypted copy removed); problems shown.
+void bringToRest();
+// Before the vault section opens: asks for the access password (a new one when there is no
+// vault yet) or opens the vault with the one given at start. False stays where the user was.
+bool openVault();
+
+VaultStore& vault();
+NotesStore& notes();
+
+} // namespace ProtectionSection
