@@ -16,6 +16,7 @@
 #include "ProgramSections.h"
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
+#include "sync/ui/SyncWiring.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     // Sections that have their own frames replace the placeholders before the window builds them.
     installProgramSections();
     wireProgramHooks();
+    installSynchronization(MainFormHooks::instance());
 
     TMainForm mainForm;
     Tdm dataModule;
@@ -75,7 +77,8 @@ int main(int argc, char** argv)
         wireScreensToDataModule(dataModule);
         if (!ProgramStart::openDataModule(dataModule, paths.databaseFile))
             return 0;
-        // The synchronisation data module and the categories dialog join here.
+        startSynchronization(mainForm, paths.databaseFile);
+        // The categories dialog joins here.
         if (options->section != 0)
             mainForm.setStartSection(options->section);
         if (!options->screenshotFile.isEmpty())
