@@ -88,7 +88,7 @@ TSyncSignInForm::TSyncSignInForm(SyncModule& module, QWidget* parent)
     lProblem_ = new QLabel(this);
     lProblem_->setWordWrap(true);
     lProblem_->setStyleSheet(QStringLiteral("color: #a00000;"));
-    lPlainHttp_ = new QLabel(QStringLiteral("The synchronization service address starts with http://: names and the "
+    lPlainHttp_ = new QLabel(QStringLiteral("The synchronization service address is a plain http:// address: names and the "
                                             "password digest travel unencrypted. Use an https address where you can."),
                              this);
     lPlainHttp_->setWordWrap(true);

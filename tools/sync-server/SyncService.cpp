@@ -351,6 +351,12 @@ bool SyncService::listenBlocking(const std::string& host, int port)
     return server_->listen(host, port);
 }
 
+void SyncService::interrupt()
+{
+    if (server_)
+        server_->stop();
+}
+
 void SyncService::stop()
 {
     if (server_)

@@ -35,6 +35,8 @@ public:
     // Serves in the calling thread until stop().
     bool listenBlocking(const std::string& host, int port);
     void stop();
+    // Ends listenBlocking() (safe from a signal handler: it only tells the server to stop).
+    void interrupt();
 
     // Accounts, by e-mail address (matched without regard to case).
     void addAccount(const std::string& email, const std::string& digest, bool active = true);

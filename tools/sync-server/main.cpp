@@ -15,7 +15,7 @@ SyncService* running = nullptr;
 void onSignal(int)
 {
     if (running)
-        running->stop();
+        running->interrupt();
 }
 
 void usage(std::ostream& out)
