@@ -248,8 +248,14 @@ bool SyncEngine::downloadTransactions(const Input& input, Outcome& outcome)
                             .arg(reply->result.message.left(200));
         return false;
     }
-    if (reply->transactions.empty())
-        return true;
+    storeTransactions(*reply, input, outcome);
+    return true;
+}
+
+void SyncEngine::storeTransactions(const SyncRecords::TransactionsReply& reply, const Input& input, Outcome& outcome)
+{
+    if (reply.transactions.empty())
+        return;
 
     DbTransaction transaction(database_, DbTransaction::Mode::ReadWrite);
     PhoneTransaction::Accounts accounts;
@@ -278,9 +284,9 @@ bool SyncEngine::downloadTransactions(const Input& input, Outcome& outcome)
     };
 
     QHash<QByteArray, int> occurrences;
-    const QByteArray replyTime = SyncRecords::dateTimeText(reply->result.syncTime).toLatin1();
+    const QByteArray replyTime = SyncRecords::dateTimeText(reply.result.syncTime).toLatin1();
     int inserted = 0;
-    for (const SyncRecords::Transaction& record : reply->transactions) {
+    for (const SyncRecords::Transaction& record : reply.transactions) {
         // Identical records in one reply are distinct purchases; the same reply again is not.
         const int occurrence = occurrences[record.canonical]++;
         const QByteArray key =
@@ -346,5 +352,4 @@ bool SyncEngine::downloadTransactions(const Input& input, Outcome& outcome)
         outcome.transactionsArrived = true;
         outcome.transactionsReceived += inserted;
     }
-    return true;
 }

@@ -43,7 +43,7 @@ public:
         int namesUploaded = 0;
         int namesReceived = 0;
         int transactionsReceived = 0;
-        QStringList skipped; // records that could not be stored, with the reason
+        QStringList skipped; // records skipped or mended on the way in, with the reason
         QString error;       // why the cycle ended early, for the dialog
     };
 
@@ -63,6 +63,9 @@ public:
     Upload uploadNames(const Input& input, bool purge, Outcome& outcome);
     bool downloadNames(const Input& input, Outcome& outcome);
     bool downloadTransactions(const Input& input, Outcome& outcome);
+    // Stores the transactions of a reply in one database transaction; what cannot be stored is
+    // skipped and reported in the outcome, and a record received before is not stored again.
+    void storeTransactions(const SyncRecords::TransactionsReply& reply, const Input& input, Outcome& outcome);
 
 private:
     SyncRecords::Request request(const Input& input, bool purge) const;
