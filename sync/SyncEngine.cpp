@@ -9,7 +9,8 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <set>
+#include <map>
+#include <memory>
 
 const QString SyncEngine::StatusOffline = QStringLiteral("Offline");
 const QString SyncEngine::StatusOnline = QStringLiteral("Online");
@@ -284,6 +285,7 @@ void SyncEngine::storeTransactions(const SyncRecords::TransactionsReply& reply, 
     };
 
     QHash<QByteArray, int> occurrences;
+    std::map<QString, std::unique_ptr<DbStatement>> inserts;
     const QByteArray replyTime = SyncRecords::dateTimeText(reply.result.syncTime).toLatin1();
     int inserted = 0;
     for (const SyncRecords::Transaction& record : reply.transactions) {
@@ -325,8 +327,14 @@ void SyncEngine::storeTransactions(const SyncRecords::TransactionsReply& reply, 
         bool remarkChanged = false;
         const QString remark = storable(record.remark, 200, &remarkChanged);
         try {
-            DbStatement insert(transaction, QStringLiteral("INSERT INTO TRANSACTIONS (%1) VALUES (%2)")
-                                                .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+            // One prepared statement per pair of amount columns, kept for the rest of the reply.
+            const QString sql = QStringLiteral("INSERT INTO TRANSACTIONS (%1) VALUES (%2)")
+                                    .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+            std::unique_ptr<DbStatement>& prepared = inserts[sql];
+            if (!prepared)
+                prepared = std::make_unique<DbStatement>(transaction, sql);
+            DbStatement& insert = *prepared;
+            insert.clearBindings();
             insert.bind(QStringLiteral("TYPEID"), posting->typeId);
             insert.bind(QStringLiteral("TRDATE"), record.date);
             insert.bind(QStringLiteral("CAT1"), posting->transfer ? QVariant(990) : liveCategory("C1", record.category1));
