@@ -86,7 +86,9 @@ SyncEngine::Outcome SyncEngine::runCycle(const Input& input)
         outcome.error = client_.lastError().isEmpty() ? QStringLiteral("The synchronization service could not be reached.")
                                                       : client_.lastError();
         break;
-    default:
+    case SyncClient::AccountRefusedOther:
+        // A refusal this program does not know changes nothing stored.
+        outcome.error = QStringLiteral("The synchronization service refused the account check.");
         break;
     }
     if (outcome.status != StatusOnline)

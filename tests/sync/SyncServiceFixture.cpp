@@ -59,8 +59,3 @@ int SyncServiceFixture::addAccount(const QString& kind, const QString& name)
         .value(0)
         .toInt();
 }
-
-void SyncServiceFixture::refresh()
-{
-    commit();
-}

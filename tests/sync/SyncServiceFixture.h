@@ -20,8 +20,6 @@ public:
     SyncEngine::Outcome cycle() { return cycle(signedIn()); }
     // An account of kind '1', '2' or '3'; returns its ACID. Slots follow in order of insertion.
     int addAccount(const QString& kind, const QString& name);
-    // Re-reads in a new transaction, so that the engine's commits are seen.
-    void refresh();
 
 protected:
     void SetUp() override;
