@@ -128,3 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 } // namespace
+
+namespace {
+
+TEST(SyncClient, ARefusalOfUnknownWordingIsAFailureOfItsOwnAndAnOddOkIsAnError)
+{
+    const auto reply = [](const char* ok, const char* message) {
+        return std::optional<SyncRecords::Result>(SyncRecords::Result{QString::fromLatin1(ok), QString::fromLatin1(message), {}});
+    };
+    EXPECT_EQ(SyncClient::classifyAccountReply(reply("false", "RATE_LIMITED")), SyncClient::AccountRefusedOther);
+    EXPECT_EQ(SyncClient::classifyAccountReply(reply("maybe", "")), SyncClient::AccountConnectionError);
+    EXPECT_EQ(SyncClient::classifyAccountReply(reply("TRUE", "")), SyncClient::AccountConnectionError);
+    EXPECT_EQ(SyncClient::classifyAccountReply(std::nullopt), SyncClient::AccountConnectionError);
+}
+
+} // namespace
