@@ -3,6 +3,7 @@
 #include "loans/LoanPaymentCommand.h"
 #include "protection/RecoveryCommands.h"
 #include "shell/ConsoleCommands.h"
+#include "sync/SyncCommand.h"
 #include "transactions/import/ImportCommand.h"
 
 // One line per subsystem that offers a command; each subsystem builds its ConsoleCommand in its
@@ -12,4 +13,5 @@ void installConsoleCommands()
     ConsoleCommands::add(ImportCommand::command());
     ConsoleCommands::add(LoanPaymentCommand());
     RecoveryCommands::install();
+    ConsoleCommands::add(SyncCommand::command());
 }

@@ -18,6 +18,7 @@
 #include "protection/ui/ProtectionSection.h"
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
+#include "sync/ui/SyncWiring.h"
 
 #include <QSessionManager>
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     // Sections that have their own frames replace the placeholders before the window builds them.
     installProgramSections();
     wireProgramHooks();
+    installSynchronization(MainFormHooks::instance());
 
     TMainForm mainForm;
     Tdm dataModule;
@@ -95,7 +97,8 @@ int main(int argc, char** argv)
         wireScreensToDataModule(dataModule);
         if (!ProgramStart::openDataModule(dataModule, paths.databaseFile))
             return 0;
-        // The synchronisation data module and the categories dialog join here.
+        startSynchronization(mainForm, paths.databaseFile);
+        // The categories dialog joins here.
         if (options->section != 0)
             mainForm.setStartSection(options->section);
         if (!options->screenshotFile.isEmpty())
