@@ -477,3 +477,48 @@ TEST_F(LoanSql, NewLoansAreNumberedOnAndDeletingOneTakesItsLinesAndSchedules)
 }
 
 } // namespace
+
+// The net worth's loan line ('25') reads the main schedule: at each quarter end it is minus the
+// balance left after the last payment on or before that day, the loan amount before the first
+// payment, and 0 before the loan starts and after it is paid off.
+TEST_F(LoanSql, TheNetWorthLoanLineFollowsTheMainSchedule)
+{
+    const int loan = newLoan(1);
+    const QDate start(2024, 2, 10);
+    const double payment = round2(*LoanPaymentAmount(1, 1, 20000, 6, 2, 0));
+    line(loan, {{"MTLNTYPE", 1}, {"MTDATE", start}, {"MTBALANCE", 20000.0}, {"MTBALANCEEND", 0.0}, {"MTPF", 1},
+                {"MTCOMPOUNDED", 1}, {"MTRATE", 6.0}, {"MTTERMY", 2}, {"MTTERMM", 0}, {"MTAMY", 2}, {"MTAMM", 0},
+                {"MTTOTALPAY", payment}});
+    // an extra payment that only the alternative makes must not reach the net worth
+    line(loan, {{"MTLNTYPE", 2}, {"MTACTIVE", 0}, {"MTDATE", QDate(2024, 6, 1)}, {"MTTOTALPAY", 5000.0}});
+    recalculate(loan, 0, 1);
+    const std::vector<Payment> main = stored(loan, 1);
+    const std::vector<Payment> alternative = stored(loan, 2);
+    ASSERT_FALSE(main.empty());
+    ASSERT_LT(alternative.size(), main.size()) << "the alternative pays off sooner";
+
+    const auto lineAt = [&](int year, int month) {
+        return value("SELECT ACBAL FROM SP_NETWORTH_BY_FY_PN('25', :id, :y, :m, 0, 0)",
+                     {{"id", loan}, {"y", year}, {"m", month}})
+            .toDouble();
+    };
+    const auto expectedAt = [&](const QDate& monthEnd) {
+        if (monthEnd < start)
+            return 0.0;
+        qint64 balance = cents(20000);
+        for (const Payment& p : main)
+            if (p.date <= monthEnd)
+                balance = p.balance;
+        return -balance / 100.0;
+    };
+    for (int year = 2023; year <= 2026; ++year)
+        for (int month : {3, 6, 9, 12}) {
+            SCOPED_TRACE(testing::Message() << year << "-" << month);
+            const QDate monthEnd = QDate(year, month, 1).addMonths(1).addDays(-1);
+            EXPECT_NEAR(lineAt(year, month), expectedAt(monthEnd), 0.005);
+        }
+    EXPECT_NEAR(lineAt(2024, 1), 0.0, 0.005) << "before the loan starts";
+    EXPECT_NEAR(lineAt(2026, 12), 0.0, 0.005) << "paid off";
+    EXPECT_NEAR(lineAt(2024, 6), -main[3].balance / 100.0, 0.005) << "the June payment of the main schedule";
+    EXPECT_LT(lineAt(2024, 6) + alternative[3].balance / 100.0, -4000.0) << "owes the 5,000 the alternative paid extra";
+}
