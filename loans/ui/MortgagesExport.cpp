@@ -1,4 +1,4 @@
-// The loans section's exports: both schedules as a PDF page set and as a workbook.
+// The loans section's exports: both schedules as a PDF page set, on paper and as a workbook.
 #include "loans/LoanReport.h"
 #include "loans/ui/MortgagesFrame.h"
 #include "shell/ui/framework/Messages.h"
@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -44,6 +45,22 @@ void TMortgagesFrame::exportPdf(const QString& file)
     document.print(&printer);
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
         ShowErrorMessage(tr("The file \"%1\" could not be written.").arg(QDir::toNativeSeparators(path)));
+}
+
+void TMortgagesFrame::printSchedules()
+{
+    if (currentLoanId() == 0)
+        return;
+    const LoanReport report = LoanReport::of(loans().current().name, schedule(1), schedule(2));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(report.loanName);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print Schedules"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QTextDocument document;
+    document.setHtml(report.html());
+    document.print(&printer);
 }
 
 void TMortgagesFrame::exportXlsx(const QString& file)

@@ -79,6 +79,7 @@ TMortgagesFrame::TMortgagesFrame(QWidget* parent) : TChildFrame(FrameId, parent)
         commandLayout()->addWidget(w);
     addCommandButton(aExportPdf_);
     addCommandButton(aExportXlsx_);
+    addCommandButton(aPrint_);
     connect(eName_, &QLineEdit::editingFinished, this, [this] { TallicorGrid::runGuarded([this] { storeName(); }); });
     connect(cbLoanType_, &QComboBox::activated, this,
             [this](int index) { TallicorGrid::runGuarded([this, index] { storeType(index + 1); }); });
@@ -136,12 +137,15 @@ void TMortgagesFrame::createActions()
                                      0, QStyle::SP_DialogSaveButton);
     aExportXlsx_ = MakeSectionCommand(this, QStringLiteral("aMortgageXlsx"), tr("Export Schedules to Excel"),
                                       QKeySequence(), 0, QStyle::SP_FileDialogContentsView);
+    aPrint_ = MakeSectionCommand(this, QStringLiteral("aMortgagePrint"), tr("Print Schedules..."),
+                                 QKeySequence(Qt::CTRL | Qt::Key_P), 0, QStyle::SP_FileDialogListView);
     connect(aNewTerm_, &QAction::triggered, this, [this] { addTerm(); });
     connect(aEditTerm_, &QAction::triggered, this, [this] { editTerm(); });
     connect(aDeleteTerm_, &QAction::triggered, this, [this] { deleteTerms(); });
     connect(aDeleteLoan_, &QAction::triggered, this, [this] { deleteLoan(); });
     connect(aExportPdf_, &QAction::triggered, this, [this] { TallicorGrid::runGuarded([this] { exportPdf(); }); });
     connect(aExportXlsx_, &QAction::triggered, this, [this] { TallicorGrid::runGuarded([this] { exportXlsx(); }); });
+    connect(aPrint_, &QAction::triggered, this, [this] { TallicorGrid::runGuarded([this] { printSchedules(); }); });
 }
 
 QWidget* TMortgagesFrame::makeScenarioPane(int scenario)
@@ -269,7 +273,7 @@ void TMortgagesFrame::showNoLoan()
     eName_->clear();
     eName_->setEnabled(false);
     cbLoanType_->setEnabled(false);
-    for (QAction* a : {aNewTerm_, aEditTerm_, aDeleteTerm_, aDeleteLoan_, aExportPdf_, aExportXlsx_})
+    for (QAction* a : {aNewTerm_, aEditTerm_, aDeleteTerm_, aDeleteLoan_, aExportPdf_, aExportXlsx_, aPrint_})
         a->setEnabled(false);
     pages_->setCurrentIndex(0);
 }
@@ -286,7 +290,7 @@ void TMortgagesFrame::showLoan(int loanId)
     Settings::instance().currentMortgage = loan.id;
     eName_->setEnabled(true);
     cbLoanType_->setEnabled(true);
-    for (QAction* a : {aNewTerm_, aEditTerm_, aDeleteTerm_, aDeleteLoan_, aExportPdf_, aExportXlsx_})
+    for (QAction* a : {aNewTerm_, aEditTerm_, aDeleteTerm_, aDeleteLoan_, aExportPdf_, aExportXlsx_, aPrint_})
         a->setEnabled(true);
     eName_->setText(loan.name);
     cbLoanType_->setCurrentIndex(loan.type - 1);

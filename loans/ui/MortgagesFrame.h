@@ -58,6 +58,7 @@ public:
     QAction* aDeleteLoan() const { return aDeleteLoan_; }
     QAction* aExportPdf() const { return aExportPdf_; }
     QAction* aExportXlsx() const { return aExportXlsx_; }
+    QAction* aPrint() const { return aPrint_; }
 
     void addTerm();
     void editTerm();
@@ -68,6 +69,8 @@ public:
     void storeType(int type);
     void exportPdf(const QString& file = QString());
     void exportXlsx(const QString& file = QString());
+    // Both schedules on the printer the user picks, laid out as the PDF.
+    void printSchedules();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,4 +111,5 @@ private:
     QAction* aDeleteLoan_ = nullptr;
     QAction* aExportPdf_ = nullptr;
     QAction* aExportXlsx_ = nullptr;
+    QAction* aPrint_ = nullptr;
 };
