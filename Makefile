@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fuzz screenshot clean
+.PHONY: deps configure build run test bench fuzz package package-test screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -25,6 +25,14 @@ bench: build
 # make fuzz [FUZZ_SECONDS=60] [FUZZ_ONLY=name]: every reader of outside input under libFuzzer (clang).
 fuzz:
 	@scripts/fuzz build-fuzz
+
+# make package: build/package/tallicor_<version>_<arch>.deb (CPack); make package-test installs it with
+# apt-get (root or sudo) and starts the installed program as the everyday install test does.
+package: build
+	@cd $(BUILD) && cpack --config CPackConfig.cmake >/dev/null && ls package/*.deb
+
+package-test: package
+	@scripts/package-test $(BUILD)
 
 # make screenshot [SECTION=8] [DEMO=1]: tallicor.png of a section, on the demo household with DEMO=1.
 screenshot: build

@@ -80,12 +80,16 @@ void moveUnusedAside(const QString& path, const QDate& today, QStringList& probl
 }
 
 // First run of an installed program: the shipped databases become the user's own copy.
+// The household's data is the user's alone: the folder and the copies are made private.
 void seed(const QString& target, const QStringList& sourceFolders, QStringList& problems)
 {
+    const bool made = !QFileInfo::exists(target);
     if (!QDir().mkpath(target)) {
         problems.append(QStringLiteral("Cannot create the data folder %1").arg(target));
         return;
     }
+    if (made)
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     for (const QString& name : {kDatabase, kDemo}) {
         if (exists(target + name) || (name == kDatabase && exists(target + kEncrypted)))
             continue;
@@ -95,6 +99,8 @@ void seed(const QString& target, const QStringList& sourceFolders, QStringList& 
             QString error;
             if (!copyAtomically(folder + name, target + name, &error))
                 problems.append(QStringLiteral("Cannot copy %1 to %2: %3").arg(folder + name, target, error));
+            else
+                QFile::setPermissions(target + name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             break;
         }
     }

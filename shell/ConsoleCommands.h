@@ -27,7 +27,8 @@ public:
     // "Usage:" lines of the window's options and every command.
     static QString usage();
 
-    // Whether argv[1] names a command; otherwise the caller starts the window.
+    // Whether argv[1] names a command, or asks for the usage (--help, -h) or the version (--version);
+    // otherwise the caller starts the window.
     static bool isCommand(int argc, char** argv);
     // Runs that command in a console application (no display) and returns its exit code.
     static int run(int argc, char** argv);

@@ -174,6 +174,10 @@ TEST_F(AppPathsTest, InstalledTreeAnywhereSeedsTheUsersDataFromItsSharedFolder)
     EXPECT_EQ(p.dataFolder, appDataFolder());
     EXPECT_EQ(contentOf(p.databaseFile), QByteArray("shipped database"));
     EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("user"))) << "nothing is made inside the tree";
+    const auto othersMay = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                           QFileDevice::WriteOther;
+    EXPECT_FALSE(QFileInfo(p.databaseFile).permissions() & othersMay) << "the seeded database is the user's alone";
+    EXPECT_FALSE(QFileInfo(appDataFolder()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
 
     // a lib/tallicor folder without share/tallicor beside it is a portable copy like any other
     const QString lone = root() + QStringLiteral("/elsewhere/lib/tallicor/");
