@@ -20,6 +20,7 @@
 #include "store/db/FirebirdClient.h"
 #include "sync/ui/SyncWiring.h"
 
+#include <QIcon>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -35,6 +36,14 @@ int main(int argc, char** argv)
 
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallicor"));
+    // The desktop's menu entry and icon name this program by its desktop file.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tallicor.Tallicor"));
+    QIcon icon = QIcon::fromTheme(QStringLiteral("org.tallicor.Tallicor"));
+    if (icon.isNull()) {
+        icon.addFile(QStringLiteral(":/icons/tallicor-48.png"));
+        icon.addFile(QStringLiteral(":/icons/tallicor-256.png"));
+    }
+    QApplication::setWindowIcon(icon);
 
     QString error;
     const std::optional<StartOptions> options = StartOptions::parse(QApplication::arguments(), &error);
