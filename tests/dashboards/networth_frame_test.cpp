@@ -324,3 +324,20 @@ TEST_F(DashboardFramesTest, NetWorthValueTypedIntoTheCellEditor)
     EXPECT_EQ(frame->sheet().idAt(frame->currentTableRow()), id);
     EXPECT_EQ(frame->sheet().balancesAt(frame->currentTableRow())[7], 1234);
 }
+
+// Enter in the main net-worth grid opens the cell where it is: it never moves to the next line.
+TEST_F(DashboardFramesTest, NetWorthEnterStaysOnItsLine)
+{
+    auto* frame = create<TNetWorthFrame>();
+    frame->activate();
+    frame->addManualEntry();
+    const QModelIndex cell = frame->model()->index(frame->grid()->currentIndex().row(), 8);
+    ASSERT_TRUE(cell.isValid());
+    frame->grid()->setCurrentIndex(cell);
+    frame->grid()->setFocus();
+    QTest::keyClick(frame->grid(), Qt::Key_Return);
+    EXPECT_EQ(frame->grid()->currentIndex().row(), cell.row());
+    EXPECT_NE(QApplication::focusWidget(), frame->grid()) << "the cell editor is open";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(frame->grid()->currentIndex().row(), cell.row());
+}
