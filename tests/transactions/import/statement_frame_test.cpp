@@ -86,6 +86,34 @@ TEST_F(StatementFrameTest, LoadsProposalsShowsTheBalanceAndImportsTheTickedLines
     EXPECT_EQ(frame->currentImport(), nullptr); // the section is cleared for the next statement
 }
 
+// The keyboard: Space in the source grid unticks and ticks the current line (the footer follows),
+// Ctrl+Tab moves between the source and target grids.
+TEST_F(StatementFrameTest, SpaceTicksTheLineAndCtrlTabSwapsTheGrids)
+{
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", accountId}});
+    const QString path = statement("Date,Amount,Merchant\n03/04/2024,-10.00,CAFE\n03/06/2024,-20.00,SHOP\n");
+    TStatementFrame* frame = show();
+    frame->selectAccount(accountId);
+    frame->chooseFile(path);
+    ASSERT_NE(frame->currentImport(), nullptr);
+    TallicorGrid* source = frame->sourceGrid();
+    source->setFocus();
+    source->setCurrentIndex(source->model()->index(0, 1));
+    EXPECT_TRUE(frame->balanceFooter().contains("70.00")) << frame->balanceFooter().toStdString();
+
+    QTest::keyClick(source, Qt::Key_Space);
+    EXPECT_EQ(source->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(frame->balanceFooter().contains("80.00")) << frame->balanceFooter().toStdString();
+    QTest::keyClick(source, Qt::Key_Space);
+    EXPECT_EQ(source->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(frame->balanceFooter().contains("70.00")) << frame->balanceFooter().toStdString();
+
+    QTest::keyClick(source, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(frame->targetGrid()->hasFocus());
+    QTest::keyClick(frame->targetGrid(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(source->hasFocus());
+}
+
 TEST_F(StatementFrameTest, TellsTheUserWhatWentWrong)
 {
     TStatementFrame* frame = show();

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -214,6 +215,8 @@ void TStatementFrame::buildScreen()
     grStatement_->addAction(deleteRule);
     connect(deleteRule, &QAction::triggered, this, &TStatementFrame::deleteSmartMapping);
 
+    grStatement_->installEventFilter(this);
+    grImportTrans_->installEventFilter(this);
     sourceModel_->onTick = [this](int, bool) {
         targetModel_->refresh();
         updateFooter();
@@ -649,4 +652,26 @@ void TStatementFrame::cancel()
     pSmart_->hide();
     warnings_->hide();
     ProcessState::instance().EditInProgress = false;
+}
+
+bool TStatementFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != grStatement_ && watched != grImportTrans_))
+        return TChildFrame::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+        (watched == grStatement_ ? grImportTrans_ : grStatement_)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    // (while a cell editor is open its keys go to the editor, not to the grid)
+    if (watched == grStatement_ && key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+        const QModelIndex current = grStatement_->currentIndex();
+        if (!current.isValid())
+            return true;
+        const QModelIndex mark = grStatement_->model()->index(current.row(), 0);
+        const bool ticked = mark.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        grStatement_->model()->setData(mark, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        return true;
+    }
+    return TChildFrame::eventFilter(watched, event);
 }

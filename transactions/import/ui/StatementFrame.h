@@ -46,6 +46,10 @@ public:
     QString balanceFooter() const;
     QString smartText() const;
 
+protected:
+    // Space in the source grid ticks or unticks its line; Ctrl+Tab moves between the two grids.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildScreen();
     void reloadAccounts();
