@@ -17,6 +17,8 @@ const QList<GridLayouts::Entry>& GridLayouts::table()
          QStringLiteral("grNetWorth")},
         {QStringLiteral("GridDashByMonth"), {QStringLiteral("grDashByMonth"), QStringLiteral("grDashByYear")},
          QStringLiteral("grDashByMonth")},
+        {QStringLiteral("GridImportTrans"), {QStringLiteral("grImportTrans")}, QStringLiteral("grImportTrans")},
+        {QStringLiteral("GridMapping"), {QStringLiteral("grMapping")}, QStringLiteral("grMapping")},
     };
     return entries;
 }

@@ -2,7 +2,9 @@
 #include "DataModuleFixture.h"
 #include "ImportTestData.h"
 #include "TestSql.h"
+#include "shell/IniFile.h"
 #include "shell/Settings.h"
+#include "shell/ui/grid/GridLayouts.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "shell/ui/main/MainFormHooks.h"
 #include "shell/ui/main/SectionCatalog.h"
@@ -112,6 +114,28 @@ TEST_F(StatementFrameTest, SpaceTicksTheLineAndCtrlTabSwapsTheGrids)
     EXPECT_TRUE(frame->targetGrid()->hasFocus());
     QTest::keyClick(frame->targetGrid(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_TRUE(source->hasFocus());
+}
+
+// The target and mapping grids keep the widths the user gave them from one run to the next.
+TEST_F(StatementFrameTest, TargetAndMappingGridsKeepTheirWidths)
+{
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", accountId}});
+    const QString path = statement("Date,Amount,Merchant\n03/04/2024,-10.00,CAFE\n");
+    TStatementFrame* frame = show();
+    frame->selectAccount(accountId);
+    frame->chooseFile(path);
+    frame->targetGrid()->setColumnWidth(1, 173);
+    frame->mappingGrid()->setColumnWidth(0, 141); // the last column stretches
+    IniFile saved;
+    GridLayouts::saveAll(saved, GridLayouts::collect(frame));
+    ASSERT_FALSE(saved.keys(QStringLiteral("GridImportTrans")).isEmpty());
+    ASSERT_FALSE(saved.keys(QStringLiteral("GridMapping")).isEmpty());
+
+    frame->targetGrid()->setColumnWidth(1, 60);
+    frame->mappingGrid()->setColumnWidth(0, 60);
+    GridLayouts::restoreAll(saved, GridLayouts::collect(frame));
+    EXPECT_EQ(frame->targetGrid()->columnWidth(1), 173);
+    EXPECT_EQ(frame->mappingGrid()->columnWidth(0), 141);
 }
 
 TEST_F(StatementFrameTest, TellsTheUserWhatWentWrong)

@@ -1,10 +1,12 @@
 #include "StatementModels.h"
 
+#include "shell/ui/grid/TallicorGrid.h"
 #include "transactions/import/ColumnRoles.h"
 #include "transactions/import/StatementImport.h"
 
 #include <QColor>
 #include <QLocale>
+#include <iterator>
 
 namespace {
 
@@ -186,6 +188,12 @@ QVariant StatementTargetModel::data(const QModelIndex& index, int role) const
 
 QVariant StatementTargetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // the names the grid's saved layout ("GridImportTrans") keys its columns by
+    if (orientation == Qt::Horizontal && role == TallicorGrid::FieldNameRole) {
+        static const char* const fields[] = {"SSUSERMAP", "TRDATE", "TRTYPE", "TRCAT1", "TRCAT2",
+                                             "TRCAT3",    "TRRMK",  "TRDEBAA", "TRCREAA", "TRNOTE"};
+        return section >= 0 && section < int(std::size(fields)) ? QString::fromLatin1(fields[section]) : QString();
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
@@ -283,6 +291,8 @@ QVariant StatementMappingModel::data(const QModelIndex& index, int role) const
 
 QVariant StatementMappingModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == TallicorGrid::FieldNameRole)
+        return section == 0 ? QStringLiteral("CMCOLUMN") : QStringLiteral("CMMAPPING");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     return section == 0 ? QStringLiteral("Source Column") : QStringLiteral("Target Column");
