@@ -4,6 +4,7 @@
 // before it, which the comparisons read), measured in the same run. Then the peer: `hledger
 // balance --monthly` over the same year of the same transactions exported as an hledger journal
 // (skipped when hledger is not installed; `apt-get install hledger` provides it).
+#include "BenchTiming.h"
 #include "LargeDatabase.h"
 
 #include "dashboards/BalanceSheet.h"
@@ -28,8 +29,9 @@
 
 namespace {
 
-std::map<std::string, double> meanSeconds;
-std::map<std::string, double> rowCounts;
+using BenchTiming::meanSeconds;
+using BenchTiming::rowCounts;
+using BenchTiming::measure;
 double medianRatio = 0;
 
 struct Dashboard
@@ -55,25 +57,6 @@ struct Dashboard
         return bench;
     }
 };
-
-template <typename Work>
-void measure(benchmark::State& state, const std::string& name, Work&& work)
-{
-    work(); // warm: the file's pages in the cache for both sides
-    double total = 0;
-    int runs = 0;
-    double rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = static_cast<double>(work());
-        total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        ++runs;
-    }
-    meanSeconds[name] = total / std::max(1, runs);
-    rowCounts[name] = rows;
-    state.counters["rows"] = rows;
-}
 
 // One grouped aggregate over the transactions the dashboard reads: the fiscal year and the year
 // before it.

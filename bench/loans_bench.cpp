@@ -2,6 +2,7 @@
 // scenario) with a renewal after five years and an extra payment every year, 30 of them only in
 // the alternative. Beside it the floor: the same number of payment rows, computed in the client
 // and written with one prepared insert, measured in the same run on the same database.
+#include "BenchTiming.h"
 #include "loans/LoanPayment.h"
 #include "store/DataModule.h"
 #include "store/db/DbStatement.h"
@@ -20,8 +21,9 @@
 
 namespace {
 
-std::map<std::string, double> meanSeconds;
-std::map<std::string, double> rowCounts;
+using BenchTiming::meanSeconds;
+using BenchTiming::rowCounts;
+using BenchTiming::measure;
 
 struct LoanDatabase
 {
@@ -65,25 +67,6 @@ struct LoanDatabase
             .toInt();
     }
 };
-
-template <typename Work>
-void measure(benchmark::State& state, const std::string& name, Work&& work)
-{
-    work(); // warm
-    double total = 0;
-    int runs = 0;
-    double rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = static_cast<double>(work());
-        total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        ++runs;
-    }
-    meanSeconds[name] = total / std::max(1, runs);
-    rowCounts[name] = rows;
-    state.counters["rows"] = rows;
-}
 
 void BM_LoanScheduleFloor(benchmark::State& state)
 {

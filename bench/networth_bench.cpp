@@ -2,6 +2,7 @@
 // each beside its floor measured in the same run: one grouped aggregate over the same
 // transactions (every row up to the last quarter end for the net worth, the fiscal year for
 // savings by month, the twelve years for savings by year).
+#include "BenchTiming.h"
 #include "LargeDatabase.h"
 
 #include "dashboards/NetWorth.h"
@@ -21,8 +22,9 @@
 
 namespace {
 
-std::map<std::string, double> meanSeconds;
-std::map<std::string, double> rowCounts;
+using BenchTiming::meanSeconds;
+using BenchTiming::rowCounts;
+using BenchTiming::measure;
 
 struct Data
 {
@@ -44,25 +46,6 @@ struct Data
         return data;
     }
 };
-
-template <typename Work>
-void measure(benchmark::State& state, const std::string& name, Work&& work)
-{
-    work(); // warm: the file's pages in the cache for both sides
-    double total = 0;
-    int runs = 0;
-    double rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = static_cast<double>(work());
-        total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        ++runs;
-    }
-    meanSeconds[name] = total / std::max(1, runs);
-    rowCounts[name] = rows;
-    state.counters["rows"] = rows;
-}
 
 size_t groupedAggregate(Tdm& module, const QDate& from, const QDate& thru)
 {

@@ -1,9 +1,11 @@
 #include "dashboards/ui/ChartExport.h"
 
+#include <QChart>
 #include <QChartView>
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <QValueAxis>
 
 namespace ChartExport {
 
@@ -24,3 +26,18 @@ QToolButton* button(QWidget* parent, QChartView* view, const QString& fileName,
 }
 
 } // namespace ChartExport
+
+void ChartExport::fitAmountAxis(QValueAxis* axis, double low, double high)
+{
+    const double margin = (high - low) * 0.05 + 1;
+    axis->setRange(low - margin, high + margin);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+}
+
+void ChartExport::replaceChart(QChartView* view, QChart* chart)
+{
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+}

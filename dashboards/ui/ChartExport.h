@@ -2,7 +2,9 @@
 #include <QString>
 #include <functional>
 
+class QChart;
 class QChartView;
+class QValueAxis;
 class QToolButton;
 class QWidget;
 
@@ -13,5 +15,10 @@ namespace ChartExport {
 
 QToolButton* button(QWidget* parent, QChartView* view, const QString& fileName,
                     std::function<void(const QString&)> failed);
+
+// The value axis over low..high with a small margin, rounded to whole numbers.
+void fitAmountAxis(QValueAxis* axis, double low, double high);
+// Shows chart in view and frees the chart it replaces.
+void replaceChart(QChartView* view, QChart* chart);
 
 } // namespace ChartExport

@@ -77,13 +77,8 @@ void NetWorthChart::refresh()
         series->attachAxis(axisX);
         series->attachAxis(axisY);
     }
-    const double margin = (high - low) * 0.05 + 1;
-    axisY->setRange(low - margin, high + margin);
-    axisY->applyNiceNumbers();
-    axisY->setLabelFormat(QStringLiteral("%.0f"));
-    QChart* old = view_->chart();
-    view_->setChart(chart);
-    delete old;
+    ChartExport::fitAmountAxis(axisY, low, high);
+    ChartExport::replaceChart(view_, chart);
 }
 
 bool NetWorthChart::savePng(const QString& path) const

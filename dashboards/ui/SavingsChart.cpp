@@ -98,13 +98,8 @@ void SavingsChart::refresh()
         low = std::min(low, *average);
         high = std::max(high, *average);
     }
-    const double margin = (high - low) * 0.05 + 1;
-    axisY->setRange(low - margin, high + margin);
-    axisY->applyNiceNumbers();
-    axisY->setLabelFormat(QStringLiteral("%.0f"));
-    QChart* old = view_->chart();
-    view_->setChart(chart);
-    delete old;
+    ChartExport::fitAmountAxis(axisY, low, high);
+    ChartExport::replaceChart(view_, chart);
 }
 
 bool SavingsChart::savePng(const QString& path) const
