@@ -5,6 +5,7 @@
 #include "shell/NumberFormats.h"
 #include "shell/Settings.h"
 #include "store/DataModule.h"
+#include "store/RowDeletion.h"
 #include "store/dataset/Dataset.h"
 #include "store/db/DbError.h"
 #include "store/db/DbTransaction.h"
@@ -293,28 +294,11 @@ int BudgetList::deleteRows(QList<int> rows)
     }
     if (set->state() == RecordSet::State::Edit)
         set->cancel();
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     MarkBudgetTemplateChanged();
-    const int before = set->currentRow();
-    int deleted = 0;
-    set->setAutoCommit(false);
+    RowDeletion deletion;
     try {
-        for (int row : rows) {
-            if (row < 0 || row >= set->rowCount())
-                continue;
-            set->moveTo(row);
-            set->remove();
-            ++deleted;
-        }
-        module->trWrite().commit();
-        set->setAutoCommit(true);
+        deletion = RowDeletion::run(*module, *set, rows);
     } catch (const DbError& error) {
-        set->setAutoCommit(true);
-        module->trWrite().rollback();
-        set->refresh();
-        if (before >= 0 && before < set->rowCount())
-            set->moveTo(before);
         const QString text = error.text();
         module->hooks().error(text.contains(QLatin1String("NODELETE_OTHER")) ? QString::fromUtf8(OtherCannotBeDeleted)
                               : text.contains(QLatin1String("NODELETE_CAUSE_CASHFLOW"))
@@ -322,12 +306,9 @@ int BudgetList::deleteRows(QList<int> rows)
                                   : text);
         emit totalsChanged();
         return 0;
-    } catch (...) {
-        set->setAutoCommit(true);
-        module->trWrite().rollback();
-        set->refresh();
-        throw;
     }
+    const int before = deletion.rowBefore;
+    const int deleted = deletion.deleted;
     module->executeProcedure(QStringLiteral("Z_REORDER_TITLES"));
     set->refresh();
     if (set->rowCount() > 0)

@@ -6,6 +6,7 @@
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
 #include "store/DataModule.h"
+#include "store/RowDeletion.h"
 #include "store/dataset/Dataset.h"
 #include "store/db/DbError.h"
 #include "store/db/DbStatement.h"
@@ -385,35 +386,15 @@ int LoanTerms::deleteRows(QList<int> rows)
         return 0;
     }
     set->checkBrowseMode();
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    const int before = set->currentRow();
-    int deleted = 0;
-    set->setAutoCommit(false);
+    RowDeletion deletion;
     try {
-        for (int row : rows) {
-            if (row < 0 || row >= set->rowCount())
-                continue;
-            set->moveTo(row);
-            set->remove();
-            ++deleted;
-        }
-        module->trWrite().commit();
-        set->setAutoCommit(true);
+        deletion = RowDeletion::run(*module, *set, rows);
     } catch (const DbError& error) {
-        set->setAutoCommit(true);
-        module->trWrite().rollback();
-        set->refresh();
-        if (before >= 0 && before < set->rowCount())
-            set->moveTo(before);
         module->hooks().error(error.text());
         return 0;
-    } catch (...) {
-        set->setAutoCommit(true);
-        module->trWrite().rollback();
-        set->refresh();
-        throw;
     }
+    const int before = deletion.rowBefore;
+    const int deleted = deletion.deleted;
     recalculate(0);
     if (set->rowCount() > 0)
         set->moveTo(std::clamp(before - deleted + 1, 0, set->rowCount() - 1));
