@@ -3,6 +3,7 @@
 #include "dashboards/ui/BalanceSheetChart.h"
 #include "dashboards/ui/BalanceSheetModel.h"
 #include "dashboards/ui/BlockRuleDelegate.h"
+#include "dashboards/ui/DashboardYearBar.h"
 #include "shell/ParamList.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
@@ -76,32 +77,11 @@ bool param(const char* name)
 TBalanceSheetFrame::TBalanceSheetFrame(QWidget* parent) : TChildFrame(FrameId, parent)
 {
     setObjectName(QStringLiteral("BalanceSheetFrame"));
-    commandLayout()->addWidget(new QLabel(tr("Year"), topStrip()));
-    cbYear_ = new QComboBox(topStrip());
-    cbYear_->setObjectName(QStringLiteral("cbYear"));
+    cbYear_ = DashboardYearBar::add(this);
     // as wide as its longest year's name, so the check boxes beside it keep their captions
     cbYear_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    commandLayout()->addWidget(cbYear_);
-    auto button = [this](const QString& name, const QString& text) {
-        auto* b = new QToolButton(topStrip());
-        b->setObjectName(name);
-        b->setText(text);
-        b->setFocusPolicy(Qt::NoFocus);
-        commandLayout()->addWidget(b);
-        return b;
-    };
-    QToolButton* previous = button(QStringLiteral("bPrevYear"), QStringLiteral("<"));
-    QToolButton* next = button(QStringLiteral("bNextYear"), QStringLiteral(">"));
-    QToolButton* expand = button(QStringLiteral("bExpandAll"), tr("Expand All"));
-    QToolButton* collapse = button(QStringLiteral("bCollapseAll"), tr("Collapse All"));
-    connect(previous, &QToolButton::clicked, this, [this] {
-        if (cbYear_->currentIndex() > 0)
-            cbYear_->setCurrentIndex(cbYear_->currentIndex() - 1);
-    });
-    connect(next, &QToolButton::clicked, this, [this] {
-        if (cbYear_->currentIndex() + 1 < cbYear_->count())
-            cbYear_->setCurrentIndex(cbYear_->currentIndex() + 1);
-    });
+    QToolButton* expand = DashboardYearBar::addButton(this, QStringLiteral("bExpandAll"), tr("Expand All"));
+    QToolButton* collapse = DashboardYearBar::addButton(this, QStringLiteral("bCollapseAll"), tr("Collapse All"));
     connect(cbYear_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (active_ && index >= 0)
             showYear(cbYear_->itemData(index).toInt());

@@ -1,6 +1,7 @@
 #include "dashboards/ui/NetWorthFrame.h"
 
 #include "dashboards/ui/BlockRuleDelegate.h"
+#include "dashboards/ui/DashboardYearBar.h"
 #include "dashboards/ui/NetWorthChart.h"
 #include "dashboards/ui/NetWorthModel.h"
 #include "shell/ProcessState.h"
@@ -58,10 +59,7 @@ constexpr int CompactNameExtra = 36;
 TNetWorthFrame::TNetWorthFrame(QWidget* parent) : TChildFrame(FrameId, parent)
 {
     setObjectName(QStringLiteral("NetWorthFrame"));
-    commandLayout()->addWidget(new QLabel(tr("Year"), topStrip()));
-    cbYear_ = new QComboBox(topStrip());
-    cbYear_->setObjectName(QStringLiteral("cbYear"));
-    commandLayout()->addWidget(cbYear_);
+    cbYear_ = DashboardYearBar::add(this);
     auto makeAction = [this](const QString& name, const QString& text, const QString& hint,
                              const QList<QKeySequence>& keys, void (TNetWorthFrame::*slot)()) {
         auto* a = new QAction(text, this);
@@ -75,24 +73,6 @@ TNetWorthFrame::TNetWorthFrame(QWidget* parent) : TChildFrame(FrameId, parent)
         actions_ << a;
         return a;
     };
-    auto button = [this](const QString& name, const QString& text) {
-        auto* b = new QToolButton(topStrip());
-        b->setObjectName(name);
-        b->setText(text);
-        b->setFocusPolicy(Qt::NoFocus);
-        commandLayout()->addWidget(b);
-        return b;
-    };
-    QToolButton* previous = button(QStringLiteral("bPrevYear"), QStringLiteral("<"));
-    QToolButton* next = button(QStringLiteral("bNextYear"), QStringLiteral(">"));
-    connect(previous, &QToolButton::clicked, this, [this] {
-        if (cbYear_->currentIndex() > 0)
-            cbYear_->setCurrentIndex(cbYear_->currentIndex() - 1);
-    });
-    connect(next, &QToolButton::clicked, this, [this] {
-        if (cbYear_->currentIndex() + 1 < cbYear_->count())
-            cbYear_->setCurrentIndex(cbYear_->currentIndex() + 1);
-    });
     connect(cbYear_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (active_ && index >= 0)
             showYear(cbYear_->itemData(index).toInt());

@@ -1,5 +1,6 @@
 #include "dashboards/ui/SavingsFrame.h"
 
+#include "dashboards/ui/DashboardYearBar.h"
 #include "dashboards/ui/SavingsChart.h"
 #include "dashboards/ui/SavingsModel.h"
 #include "shell/ParamList.h"
@@ -46,31 +47,12 @@ TSavingsFrame::TSavingsFrame(int frameId, SavingsDashboard::Span span, QWidget* 
 {
     const bool months = span == SavingsDashboard::Span::Months;
     setObjectName(months ? QStringLiteral("DashboardByMonthFrame") : QStringLiteral("DashboardByYearFrame"));
-    commandLayout()->addWidget(new QLabel(tr("Year"), topStrip()));
-    cbYear_ = new QComboBox(topStrip());
-    cbYear_->setObjectName(QStringLiteral("cbYear"));
+    cbYear_ = DashboardYearBar::add(this);
     cbYear_->setMinimumContentsLength(12);
-    commandLayout()->addWidget(cbYear_);
-    auto button = [this](const QString& name, const QString& text) {
-        auto* b = new QToolButton(topStrip());
-        b->setObjectName(name);
-        b->setText(text);
-        b->setFocusPolicy(Qt::NoFocus);
-        commandLayout()->addWidget(b);
-        return b;
-    };
-    connect(button(QStringLiteral("bPrevYear"), QStringLiteral("<")), &QToolButton::clicked, this, [this] {
-        if (cbYear_->currentIndex() > 0)
-            cbYear_->setCurrentIndex(cbYear_->currentIndex() - 1);
-    });
-    connect(button(QStringLiteral("bNextYear"), QStringLiteral(">")), &QToolButton::clicked, this, [this] {
-        if (cbYear_->currentIndex() + 1 < cbYear_->count())
-            cbYear_->setCurrentIndex(cbYear_->currentIndex() + 1);
-    });
-    connect(button(QStringLiteral("bCollapseAll"), tr("Collapse All")), &QToolButton::clicked, this,
-            [this] { stepExpandState(1); });
-    connect(button(QStringLiteral("bExpandAll"), tr("Expand All")), &QToolButton::clicked, this,
-            [this] { stepExpandState(-1); });
+    connect(DashboardYearBar::addButton(this, QStringLiteral("bCollapseAll"), tr("Collapse All")),
+            &QToolButton::clicked, this, [this] { stepExpandState(1); });
+    connect(DashboardYearBar::addButton(this, QStringLiteral("bExpandAll"), tr("Expand All")), &QToolButton::clicked,
+            this, [this] { stepExpandState(-1); });
     connect(cbYear_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (active_ && index >= 0)
             showYear(cbYear_->itemData(index).toInt());
