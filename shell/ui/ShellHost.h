@@ -31,5 +31,10 @@ public:
     virtual void hideSectionMenus() = 0;
     // The id of the active section (99 when none).
     virtual int activeFrameId() const = 0;
+    // Shows a section as the section bar would (its group opened, its button pressed); 0 shows the
+    // empty page, on which the section shown before has stored its work.
+    virtual void showSectionById(int /*frameId*/) {}
+    // Closes the main window through the normal shutdown (no exit question).
+    virtual void closeWithoutQuestion() {}
     virtual QWidget* window() = 0;
 };

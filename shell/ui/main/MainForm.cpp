@@ -93,6 +93,10 @@ void TMainForm::buildWindow()
     tiTipOfTheDay_->setSingleShot(true);
     tiTipOfTheDay_->setInterval(2000);
     connect(tiTipOfTheDay_, &QTimer::timeout, this, &TMainForm::tipTimerTick);
+    tiUpdateAvailable_ = new QTimer(this);
+    tiUpdateAvailable_->setObjectName(QStringLiteral("tiUpdateAvailable"));
+    tiUpdateAvailable_->setInterval(10000);
+    connect(tiUpdateAvailable_, &QTimer::timeout, this, &TMainForm::updateTimerTick);
     updateNavigationActions();
 }
 
@@ -193,6 +197,23 @@ void TMainForm::activateFrame(int frameId, bool fromHistory)
     }
     active_.deactivateHandler = [target] { target->deactivate(); };
     active_.switching = false;
+    if (hooks_.sectionShown)
+        hooks_.sectionShown(frameId);
+}
+
+void TMainForm::showSectionById(int frameId)
+{
+    if (frameId == 0)
+        activateFrame(FrameId::Dummy);
+    else
+        showSection(frameId);
+}
+
+void TMainForm::closeWithoutQuestion()
+{
+    closeUnattended_ = true;
+    close();
+    closeUnattended_ = false;
 }
 
 void TMainForm::showSection(int frameId)

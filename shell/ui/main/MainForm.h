@@ -47,6 +47,8 @@ public:
     void setViewMenuCommands(const QList<QAction*>& commands) override;
     void hideSectionMenus() override;
     int activeFrameId() const override;
+    void showSectionById(int frameId) override;
+    void closeWithoutQuestion() override;
     QWidget* window() override { return this; }
 
     // Switches to a section; fromHistory: Back or Forward, which does not record it again.
@@ -78,6 +80,10 @@ public:
     StatusBarMain* statusBarMain() const { return statusBar_; }
     ThemeManager* themes() const { return themes_; }
     QTimer* tipTimer() const { return tiTipOfTheDay_; }
+    QTimer* updateTimer() const { return tiUpdateAvailable_; }
+    // The update timer's tick: the database-update step while one is pending, then the watch of
+    // the version check; nothing while a dialog is up, a record is edited or the window closes.
+    void updateTimerTick();
     // The tip timer's tick: opens the tip of the day unless a dialog is up or an edit runs.
     void tipTimerTick();
     QString applicationTitle() const { return windowIconText(); }
@@ -142,6 +148,8 @@ private:
     StatusBarMain* statusBar_ = nullptr;
     ThemeManager* themes_ = nullptr;
     QTimer* tiTipOfTheDay_ = nullptr;
+    QTimer* tiUpdateAvailable_ = nullptr;
+    bool closeUnattended_ = false; // closeWithoutQuestion(): no exit question
     QPointer<TSplashForm> splash_;
 
     QMap<int, TChildFrame*> frames_;

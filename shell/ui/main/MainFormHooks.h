@@ -48,8 +48,15 @@ struct MainFormHooks
     std::function<void(const QString& settingsFile)> restoreGridLayouts;
     // Step 6: the transactions and scheduled-transactions sections prepare their grids.
     std::function<void()> prepareGrids;
-    // Step 11, when a database update is pending: one tick of the database-update step.
+    // Step 11, when a database update is pending: one tick of the database-update step. The
+    // update timer runs it again on each tick while the update stays pending.
     std::function<void()> databaseUpdateTick;
+
+    // ---- update timer (every 10 s; skipped while a dialog is up or a record is edited)
+    // Watches a running version check and asks about a newer version when one was found.
+    std::function<void()> updateTimerTick;
+    // After each section switch: the automatic version check starts from here.
+    std::function<void(int frameId)> sectionShown;
 
     // ---- commands
     std::function<OptionsOutcome()> showOptions;            // aFOptions

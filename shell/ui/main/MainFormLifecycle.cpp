@@ -198,6 +198,7 @@ void TMainForm::formShow()
     // 11. A pending database update gets its first step at once.
     if (state.databaseUpdatePending && hooks_.databaseUpdateTick)
         hooks_.databaseUpdateTick();
+    tiUpdateAvailable_->start();
 
     if (!screenshotFile_.isEmpty()) {
         // A picture shows the window at a common desktop size whatever the (virtual) screen is,
@@ -214,6 +215,17 @@ void TMainForm::openInitialSection()
     const InitialSection initial = InitialSection::forInitFrame(Settings::instance().initFrame, Settings::instance());
     if (initial.command)
         (*actions_)[*initial.command]->trigger();
+}
+
+void TMainForm::updateTimerTick()
+{
+    const ProcessState& state = ProcessState::instance();
+    if (state.dialogUp() || state.EditInProgress || state.closing || state.insideEventPump())
+        return;
+    if (state.databaseUpdatePending && hooks_.databaseUpdateTick)
+        hooks_.databaseUpdateTick();
+    if (hooks_.updateTimerTick && !ProcessState::instance().closing)
+        hooks_.updateTimerTick();
 }
 
 void TMainForm::tipTimerTick()
@@ -258,7 +270,7 @@ bool TMainForm::formCloseQuery()
     // A row that cannot be stored keeps the program open on it rather than being dropped.
     if (!activeSectionCanLeave())
         return false;
-    const bool unattended = !screenshotFile_.isEmpty();
+    const bool unattended = !screenshotFile_.isEmpty() || closeUnattended_;
     if (Settings::instance().confirmExit && !unattended) {
         const QString question = StartupMessages::exitQuestion();
         const bool yes = hooks_.confirm ? hooks_.confirm(question) : AskConfirmation(question);
@@ -274,6 +286,7 @@ void TMainForm::formClose()
     const AppPaths& paths = AppPaths::instance();
     Settings& settings = Settings::instance();
     tiTipOfTheDay_->stop();
+    tiUpdateAvailable_->stop();
 
     // 1. The message window.
     ShowWaitMessage(3, StartupMessages::savingOnClose());

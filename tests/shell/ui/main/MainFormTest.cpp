@@ -337,6 +337,44 @@ TEST_F(MainWindowTest, TipTimerOpensTheTipsOnlyWhenNoDialogIsUp)
     EXPECT_FALSE(ProcessState::instance().dialogUp());
 }
 
+TEST_F(MainWindowTest, UpdateTimerRunsItsStepsOnlyWhenNothingIsInTheWay)
+{
+    placeDatabaseFile();
+    int databaseSteps = 0;
+    int watchSteps = 0;
+    QList<int> shownSections;
+    hooks.databaseUpdateTick = [&] { ++databaseSteps; };
+    hooks.updateTimerTick = [&] { ++watchSteps; };
+    hooks.sectionShown = [&](int frameId) { shownSections << frameId; };
+    TMainForm& f = startForm();
+    EXPECT_TRUE(f.updateTimer()->isActive());
+    EXPECT_EQ(f.updateTimer()->interval(), 10000);
+    EXPECT_FALSE(shownSections.isEmpty()) << "the first section shown reaches the automatic check";
+
+    ProcessState& state = ProcessState::instance();
+    state.databaseUpdatePending = true;
+    state.enterDialog();
+    f.updateTimerTick();
+    state.leaveDialog();
+    state.EditInProgress = true;
+    f.updateTimerTick();
+    state.EditInProgress = false;
+    EXPECT_EQ(databaseSteps, 0);
+    EXPECT_EQ(watchSteps, 0);
+
+    f.updateTimerTick();
+    EXPECT_EQ(databaseSteps, 1);
+    EXPECT_EQ(watchSteps, 1);
+    state.databaseUpdatePending = false;
+    f.updateTimerTick();
+    EXPECT_EQ(databaseSteps, 1) << "the database step runs only while an update is pending";
+    EXPECT_EQ(watchSteps, 2);
+
+    f.showSectionById(0);
+    EXPECT_EQ(f.activeFrameId(), FrameId::Dummy);
+    EXPECT_EQ(shownSections.last(), FrameId::Dummy);
+}
+
 TEST_F(MainWindowTest, CommandsWhosePartIsNotBuiltAreDisabledAndSayWhy)
 {
     placeDatabaseFile();
