@@ -4,12 +4,15 @@
 #include "protection/ui/PasswordClipboard.h"
 #include "protection/ui/PasswordForm.h"
 #include "protection/ui/VaultRecordsModel.h"
+#include "protection/ui/VaultTreeDrops.h"
 #include "shell/Settings.h"
 #include "shell/ui/ShellHost.h"
 #include "shell/ui/framework/Messages.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -23,7 +26,7 @@
 
 namespace {
 
-constexpr int FolderRole = Qt::UserRole + 1;
+constexpr int FolderRole = VaultFolderRole;
 
 QString askFolderName(QWidget* parent, const QString& caption, const QString& current)
 {
@@ -97,6 +100,17 @@ TPasswordsFrame::TPasswordsFrame(VaultStore& store, std::function<const SecretBy
         menu.exec(grPasswords_->viewport()->mapToGlobal(at));
     });
     grPasswords_->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #87CEEB; selection-color: black; }"));
+    // Folders are dragged inside the tree and records from the grid onto a folder; the frame
+    // decides where each lands (the tree's own item moves are never used).
+    tvGroups_->setDragEnabled(true);
+    tvGroups_->setAcceptDrops(true);
+    tvGroups_->setDragDropMode(QAbstractItemView::DragDrop);
+    tvGroups_->setDefaultDropAction(Qt::MoveAction);
+    tvGroups_->viewport()->installEventFilter(this);
+    tvGroups_->installEventFilter(this);
+    grPasswords_->setDragEnabled(true);
+    grPasswords_->setDragDropMode(QAbstractItemView::DragOnly);
+    grPasswords_->installEventFilter(this);
     splitter_->addWidget(left);
     splitter_->addWidget(grPasswords_);
     splitter_->setStretchFactor(1, 1);
@@ -262,6 +276,100 @@ void TPasswordsFrame::selectEntry(int entry)
     const int row = model_->rowOfEntry(entry);
     if (row >= 0)
         grPasswords_->selectRow(row);
+}
+
+// ---- keys and drops
+
+bool TPasswordsFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        return handleKey(watched, static_cast<QKeyEvent*>(event));
+    if (watched != tvGroups_->viewport())
+        return TChildFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const bool known = drag->source() == tvGroups_ || drag->source() == grPasswords_;
+        if (known) {
+            drag->setDropAction(Qt::MoveAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QPoint at = drop->position().toPoint();
+        if (drop->source() == tvGroups_)
+            dropFolder(VaultTreeDrops::forFolder(*tvGroups_, at));
+        else if (drop->source() == grPasswords_)
+            dropRecords(VaultTreeDrops::forRecords(*tvGroups_, at));
+        // Reported as a copy so that the dragging view removes nothing of its own afterwards.
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        return true;
+    }
+    default:
+        return TChildFrame::eventFilter(watched, event);
+    }
+}
+
+bool TPasswordsFrame::handleKey(QObject* watched, QKeyEvent* key)
+{
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain)
+        return false;
+    if (watched == tvGroups_) {
+        switch (key->key()) {
+        case Qt::Key_Insert: addFolder(false); return true;
+        case Qt::Key_Delete: deleteFolder(); return true;
+        case Qt::Key_Q: renameFolder(); return true;
+        default: return false;
+        }
+    }
+    if (watched == grPasswords_) {
+        switch (key->key()) {
+        case Qt::Key_Insert: addPassword(); return true;
+        case Qt::Key_Delete: deletePassword(); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: editPassword(); return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+void TPasswordsFrame::dropFolder(const VaultDrop& drop)
+{
+    const int id = selectedFolder();
+    if (drop.kind == VaultDrop::Kind::Ignore || !workspace_.folder(id))
+        return;
+    const bool moved = drop.kind == VaultDrop::Kind::LastTopLevel
+                           ? workspace_.moveFolder(id, VaultWorkspace::TopLevel, false)
+                           : drop.folder != id && workspace_.moveFolder(id, drop.folder, drop.kind == VaultDrop::Kind::Into);
+    if (!moved)
+        return;
+    fillTree();
+    selectFolder(id);
+}
+
+void TPasswordsFrame::dropRecords(const VaultDrop& drop)
+{
+    // Records move only when the current one has a login, as they always have.
+    const int current = currentEntry();
+    if (drop.kind != VaultDrop::Kind::Into || current < 0
+        || workspace_.entries()[std::size_t(current)].record.login.isEmpty())
+        return;
+    std::vector<int> moving;
+    for (const QModelIndex& row : grPasswords_->selectionModel()->selectedRows())
+        moving.push_back(model_->entryAt(row.row()));
+    if (moving.empty())
+        moving.push_back(current);
+    for (int entry : moving)
+        workspace_.moveRecord(entry, drop.folder);
+    folderChanged();
 }
 
 // ---- folder commands

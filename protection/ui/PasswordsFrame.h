@@ -8,6 +8,7 @@
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLineEdit;
 class QSplitter;
 class QTableView;
@@ -16,6 +17,7 @@ class QTreeWidgetItem;
 class SecretBytes;
 class VaultRecordsModel;
 class VaultStore;
+struct VaultDrop;
 
 // The password vault section: folders on the left, the selected folder's records on the right.
 // Shown, it takes the vault out of the store's buffer; left, it writes the vault back and saves
@@ -55,8 +57,17 @@ public:
     void passwordToClipboard();
     int selectedFolder() const;
     void selectFolder(int id);
+    // What a drop onto the folder tree does: the tree's current folder, or the grid's selected
+    // records, move there.
+    void dropFolder(const VaultDrop& drop);
+    void dropRecords(const VaultDrop& drop);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Insert, Delete and q in the tree; Insert, Delete and Enter in the grid.
+    bool handleKey(QObject* watched, QKeyEvent* key);
     void fillTree();
     void addTreeItems(QTreeWidgetItem* parent, int folder);
     void folderChanged();

@@ -40,6 +40,11 @@ void VaultRecordsModel::setCustomNames(const QString& first, const QString& seco
     emit headerDataChanged(Qt::Horizontal, Custom1, Custom2);
 }
 
+Qt::ItemFlags VaultRecordsModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+}
+
 int VaultRecordsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());

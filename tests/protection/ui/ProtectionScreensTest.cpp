@@ -12,6 +12,7 @@
 #include "protection/ui/PasswordsFrame.h"
 #include "protection/ui/ProtectionSection.h"
 #include "protection/ui/VaultRecordsModel.h"
+#include "protection/ui/VaultTreeDrops.h"
 #include "shell/AppPaths.h"
 #include "shell/Settings.h"
 #include "shell/ui/main/RunCleanup.h"
@@ -27,6 +28,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QInputDialog>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -199,6 +203,113 @@ TEST_F(ProtectionScreens, VaultSectionShowsFoldersAndSavesEditsEncrypted)
     EXPECT_EQ(saved.folders[0].records.size(), 3u);
     EXPECT_EQ(saved.folders[0].records[2].remark, QStringLiteral("one\r\ntwo"));
     EXPECT_EQ(saved.folders[0].folders[0].name, QStringLiteral("Old"));
+}
+
+TEST_F(ProtectionScreens, FoldersAndRecordsDroppedOnTheTreeLandWhereTheyWereDroppedAndKeysWork)
+{
+    const SecretBytes key = SecretBytes::fromPassword(QStringLiteral("vault"));
+    QByteArray text = "<root><group title=\"Banks\"><password title=\"Card\" login=\"c\"/><password title=\"Note\"/>"
+                      "</group><group title=\"Home\"/><group title=\"Work\"/></root>";
+    ASSERT_TRUE(EncryptedFile::encryptToFile(SecretBytes::takeFrom(text), paths.vaultEncryptedFile, key).ok());
+    VaultStore store(paths.vaultEncryptedFile, paths.vaultPlainFile);
+    ASSERT_TRUE(store.open(key).ok());
+    TPasswordsFrame frame(store, [&key]() -> const SecretBytes& { return key; });
+    frame.resize(900, 500);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.activate();
+    QTreeWidget* tree = frame.tree();
+    const auto item = [tree](const QString& name) {
+        const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    const auto idOf = [&](const QString& name) { return item(name)->data(0, VaultFolderRole).toInt(); };
+    const auto onRow = [&](const QString& name, int x) {
+        return QPoint(x, tree->visualItemRect(item(name)).center().y());
+    };
+    const int labelX = tree->visualItemRect(item("Home")).left() + 6;
+    const int indentX = tree->visualItemRect(item("Home")).left() - 4;
+    const int besideX = tree->viewport()->width() - 4;
+    const QPoint below(labelX, tree->visualItemRect(item("Work")).bottom() + 30);
+    ASSERT_GT(indentX, 0) << "top-level rows keep an indent for their branch mark";
+
+    using K = VaultDrop::Kind;
+    const struct
+    {
+        const char* where;
+        QPoint at;
+        VaultDrop folder;
+        VaultDrop records;
+    } cases[] = {
+        {"on the label", onRow("Home", labelX), {K::Into, idOf("Home")}, {K::Into, idOf("Home")}},
+        {"on the indent", onRow("Home", indentX), {K::Before, idOf("Home")}, {K::Into, idOf("Home")}},
+        {"beside the label", onRow("Home", besideX), {K::Before, idOf("Home")}, {K::Into, idOf("Home")}},
+        {"on empty space", below, {K::LastTopLevel, 0}, {}},
+        {"outside the tree", QPoint(-5, 5), {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VaultTreeDrops::forFolder(*tree, c.at), c.folder) << c.where;
+        EXPECT_EQ(VaultTreeDrops::forRecords(*tree, c.at), c.records) << c.where;
+    }
+
+    // A folder dropped on another's label becomes its first child; on itself nothing moves.
+    frame.selectFolder(idOf("Work"));
+    frame.dropFolder(VaultTreeDrops::forFolder(*tree, onRow("Home", labelX)));
+    ASSERT_NE(item("Work"), nullptr);
+    EXPECT_EQ(item("Work")->parent(), item("Home"));
+    EXPECT_EQ(frame.selectedFolder(), idOf("Work"));
+    frame.dropFolder(VaultTreeDrops::forFolder(*tree, onRow("Work", tree->visualItemRect(item("Work")).left() + 6)));
+    EXPECT_EQ(item("Work")->parent(), item("Home"));
+    frame.selectFolder(idOf("Home"));
+    frame.dropFolder(VaultTreeDrops::forFolder(*tree, onRow("Work", tree->visualItemRect(item("Work")).left() + 6)));
+    EXPECT_EQ(item("Home")->parent(), nullptr) << "a folder never moves into its own subfolder";
+    frame.selectFolder(idOf("Banks"));
+    frame.dropFolder({K::LastTopLevel, 0});
+    EXPECT_EQ(tree->indexOfTopLevelItem(item("Banks")), 1);
+
+    // Records move only when the current one has a login.
+    frame.selectFolder(idOf("Banks"));
+    ASSERT_EQ(frame.records()->rowCount(), 2);
+    const auto selectTitle = [&](const QString& title) {
+        for (int row = 0; row < frame.records()->rowCount(); ++row)
+            if (frame.records()->index(row, VaultRecordsModel::Title).data().toString() == title)
+                frame.grid()->selectRow(row);
+    };
+    selectTitle("Note");
+    frame.dropRecords({K::Into, idOf("Home")});
+    EXPECT_EQ(frame.records()->rowCount(), 2) << "a record without a login is not dragged";
+    selectTitle("Card");
+    frame.dropRecords({K::Into, idOf("Home")});
+    EXPECT_EQ(frame.records()->rowCount(), 1);
+    frame.selectFolder(idOf("Home"));
+    ASSERT_EQ(frame.records()->rowCount(), 1);
+    EXPECT_EQ(frame.records()->index(0, VaultRecordsModel::Title).data().toString(), QStringLiteral("Card"));
+
+    // Keys of the tree: Insert adds a subfolder, q renames, Delete removes an empty folder.
+    answerNext<QInputDialog>([](QInputDialog* dialog) {
+        dialog->setTextValue(QStringLiteral("Cars"));
+        dialog->accept();
+    });
+    QTest::keyClick(tree, Qt::Key_Insert);
+    ASSERT_NE(item("Cars"), nullptr);
+    EXPECT_EQ(item("Cars")->parent(), item("Home"));
+    answerNext<QInputDialog>([](QInputDialog* dialog) {
+        dialog->setTextValue(QStringLiteral("Vans"));
+        dialog->accept();
+    });
+    QTest::keyClick(tree, Qt::Key_Q);
+    EXPECT_EQ(item("Cars"), nullptr);
+    ASSERT_NE(item("Vans"), nullptr);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(item("Vans"), nullptr);
+
+    // Keys of the grid: Delete removes the current record (no confirmation asked here).
+    frame.selectFolder(idOf("Home"));
+    frame.grid()->setFocus();
+    frame.grid()->selectRow(0);
+    QTest::keyClick(frame.grid(), Qt::Key_Delete);
+    EXPECT_EQ(frame.records()->rowCount(), 0);
+    frame.deactivate();
 }
 
 TEST_F(ProtectionScreens, AFatalErrorDuringAProtectedRunStillEncryptsTheDatabase)
