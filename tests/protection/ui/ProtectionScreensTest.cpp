@@ -213,6 +213,8 @@ TEST_F(ProtectionScreens, FoldersAndRecordsDroppedOnTheTreeLandWhereTheyWereDrop
     ASSERT_TRUE(EncryptedFile::encryptToFile(SecretBytes::takeFrom(text), paths.vaultEncryptedFile, key).ok());
     VaultStore store(paths.vaultEncryptedFile, paths.vaultPlainFile);
     ASSERT_TRUE(store.open(key).ok());
+    Settings::instance().vaultShowAll = false; // an earlier test may have left "All Passwords" on
+    Settings::instance().vaultUseGroups = true;
     TPasswordsFrame frame(store, [&key]() -> const SecretBytes& { return key; });
     frame.resize(900, 500);
     frame.show();
