@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -28,10 +29,12 @@ CryptoResult failure(Status status, const QString& text, const QString& path = {
     return {status, message};
 }
 
-// One fixed buffer per run, wiped when done: memory use does not depend on the file size.
+// One fixed buffer per run, wiped when done: memory use does not depend on the file size. Files
+// are read and written 128 stored chunks at a time (the chaining runs on across chunks, so the
+// bytes are the same), which keeps the system calls per megabyte few.
 struct ChunkBuffer
 {
-    std::array<unsigned char, StoredCipher::ChunkSize> bytes{};
+    std::vector<unsigned char> bytes = std::vector<unsigned char>(StoredCipher::ChunkSize * 128);
     ~ChunkBuffer() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
