@@ -1,5 +1,6 @@
 #include "sync/DigestProtection.h"
 
+#include "sync/DesktopKeyring.h"
 #include "sync/SyncDigest.h"
 
 #include <QDir>
@@ -23,8 +24,9 @@ struct CipherContext
 
 } // namespace
 
-DigestProtection::DigestProtection(QString keyFolder)
+DigestProtection::DigestProtection(QString keyFolder, std::optional<Keyring> keyring)
     : keyFolder_(std::move(keyFolder))
+    , keyring_(keyring.value_or(keyFolder_.isEmpty() ? Keyring::Use : Keyring::Skip))
 {
     if (keyFolder_.isEmpty())
         keyFolder_ = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tallicor");
@@ -57,6 +59,28 @@ QByteArray DigestProtection::key(bool create) const
 
 QString DigestProtection::seal(const QString& digest) const
 {
+    if (digest.isEmpty())
+        return {};
+    if (keyring_ == Keyring::Use) {
+        // A fresh entry name per digest: two data folders of one user never share an entry.
+        QByteArray id(12, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(id.data()), int(id.size())) == 1) {
+            const QString entry = QStringLiteral("Synchronization Password ") + QString::fromLatin1(id.toHex());
+            if (DesktopKeyring().write(entry, digest))
+                return QStringLiteral("keyring:") + entry;
+        }
+    }
+    return sealWithKeyFile(digest);
+}
+
+void DigestProtection::forget(const QString& stored) const
+{
+    if (inKeyring(stored) && keyring_ == Keyring::Use)
+        DesktopKeyring().remove(stored.mid(8));
+}
+
+QString DigestProtection::sealWithKeyFile(const QString& digest) const
+{
     const QByteArray k = key(true);
     if (k.isEmpty() || digest.isEmpty())
         return {};
@@ -84,6 +108,12 @@ std::optional<QString> DigestProtection::open(const QString& stored) const
 {
     if (SyncDigest::looksValid(stored))
         return stored; // left in the clear by an older version; sealed at the next save
+    if (inKeyring(stored)) {
+        if (keyring_ != Keyring::Use)
+            return std::nullopt;
+        const std::optional<QString> digest = DesktopKeyring().read(stored.mid(8));
+        return digest && SyncDigest::looksValid(*digest) ? digest : std::nullopt;
+    }
     if (!isSealed(stored))
         return std::nullopt;
     const QByteArray bytes = QByteArray::fromBase64(stored.mid(3).toLatin1());

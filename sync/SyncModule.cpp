@@ -44,7 +44,11 @@ QString SyncModule::email() const
 void SyncModule::storeDigest(const QString& digest)
 {
     digest_ = digest;
-    Settings::instance().syncPassword = digest.isEmpty() ? QString() : protection_.seal(digest);
+    QString& stored = Settings::instance().syncPassword;
+    const QString sealed = digest.isEmpty() ? QString() : protection_.seal(digest);
+    if (sealed != stored)
+        protection_.forget(stored);
+    stored = sealed;
 }
 
 SyncClient::Config SyncModule::clientConfig() const
