@@ -152,27 +152,29 @@ std::vector<QVariantList> NetWorth::accountLines(Tdm& module, int year, const Op
     if (accounts.empty())
         return {};
 
-    // One grouped pass: the increases and decreases of every shown slot per quarter of the
-    // three years; every row before the first quarter falls into the first. Plain sums of the
-    // columns cost the engine less than a sum of their difference.
+    // One pass grouped by calendar month: the increases and decreases of every shown slot, put
+    // into the quarters of the three years here (every month before the first quarter falls
+    // into the first). Grouping by the month columns lets the engine read the rows in the order
+    // of their (TRFY, TRPN) index and add them up as they come; grouping by an expression would
+    // sort every row with all its sums first, several times the cost of the pass itself.
+    // Plain sums of the columns cost the engine less than a sum of their difference.
     QStringList sums;
     for (const Account& a : accounts) {
         const char letter = a.kind == "1" ? 'D' : a.kind == "2" ? 'C' : 'I';
         sums << QStringLiteral("SUM(%1), SUM(%2)").arg(column(letter, a.slot, "DEB"), column(letter, a.slot, "CRE"));
     }
-    const QString sql = QStringLiteral("SELECT MAXVALUE(0, (TRFY - :FIRST_YEAR) * 4 + (TRPN - 1) / 3), %1 "
+    const QString sql = QStringLiteral("SELECT TRFY, TRPN, %1 "
                                        "FROM TRANSACTIONS WHERE (TRST = '1' OR (TRST = '0' AND :SCHEDULED = 1)) "
-                                       "AND TRDATE <= :LAST_DAY GROUP BY 1")
+                                       "AND TRDATE <= :LAST_DAY GROUP BY TRFY, TRPN")
                             .arg(sums.join(QStringLiteral(", ")));
     std::vector<std::vector<long double>> net(accounts.size(), std::vector<long double>(Quarters, 0));
     for (const QVariantList& r : readRows(module.trRead(), sql,
-                                          {{"FIRST_YEAR", year - 1},
-                                           {"SCHEDULED", options.scheduled ? 1 : 0},
+                                          {{"SCHEDULED", options.scheduled ? 1 : 0},
                                            {"LAST_DAY", quarterEnd(year, Quarters)}})) {
-        const int bucket = std::clamp(r[0].toInt(), 0, Quarters - 1);
+        const int bucket = std::clamp((r[0].toInt() - (year - 1)) * 4 + (r[1].toInt() - 1) / 3, 0, Quarters - 1);
         for (size_t i = 0; i < accounts.size(); ++i)
-            net[i][bucket] += static_cast<long double>(r[static_cast<int>(2 * i) + 1].toDouble()) -
-                              r[static_cast<int>(2 * i) + 2].toDouble();
+            net[i][bucket] += static_cast<long double>(r[static_cast<int>(2 * i) + 2].toDouble()) -
+                              r[static_cast<int>(2 * i) + 3].toDouble();
     }
 
     std::vector<QVariantList> out;
