@@ -268,8 +268,9 @@ TEST_F(NetWorthTest, BalancesAreRoundedByTheNetWorthRounding)
 
 // Random rows of every account kind over four years, with opening balances dated inside them and
 // forecasts after the last actual day: every account's line at every quarter end equals its
-// balance by the one running-balance definition, with and without the forecasts. Each account is
-// worked out alone by keeping only its own amount columns and opening balance.
+// balance by the one running-balance definition, with and without the forecasts, when first
+// read and again after rows changed. Each account is worked out alone by keeping only its own
+// amount columns and opening balance.
 TEST_F(NetWorthTest, QuarterEndsAgreeWithTheRunningBalancesOnGeneratedRows)
 {
     struct Account
@@ -332,45 +333,105 @@ TEST_F(NetWorthTest, QuarterEndsAgreeWithTheRunningBalancesOnGeneratedRows)
         post(end <= lastActual ? "1" : "0", end);
     post("1", lastActual);
 
-    const std::vector<QVariantList> stored = rows(RunningBalances::select());
-    const int firstAmount = static_cast<int>(stored.front().size()) - static_cast<int>(allAmountColumns().size());
     const RunningBalances::Balance balanceOf[] = {RunningBalances::Debit, RunningBalances::Credit,
                                                   RunningBalances::Investment};
     const QString kindOf[] = {"11", "22", "13"};
-
-    for (const bool scheduled : {false, true}) {
-        NetWorth::Options o = all();
-        o.zeroLines = true;
-        o.scheduled = scheduled;
-        sheet.rebuild(*module, 2024, o, 0);
-        for (const Account& a : accounts) {
-            // the rows as if this account were the only one of its kind
-            const int pair = firstAmount + allAmountColumns().indexOf(columnOf(a, true));
-            std::vector<QVariantList> alone;
-            for (QVariantList r : stored) {
-                if (r[0].toString() == "O") {
-                    if (r[1].toString() == a.kind && r[3].toInt() == a.slot)
-                        alone.push_back(r);
-                    continue;
+    auto agree = [&](const char* when) {
+        const std::vector<QVariantList> stored = rows(RunningBalances::select());
+        const int firstAmount = static_cast<int>(stored.front().size()) - static_cast<int>(allAmountColumns().size());
+        for (const bool scheduled : {false, true}) {
+            NetWorth::Options o = all();
+            o.zeroLines = true;
+            o.scheduled = scheduled;
+            sheet.rebuild(*module, 2024, o, 0);
+            for (const Account& a : accounts) {
+                // the rows as if this account were the only one of its kind
+                const int pair = firstAmount + allAmountColumns().indexOf(columnOf(a, true));
+                std::vector<QVariantList> alone;
+                for (QVariantList r : stored) {
+                    if (r[0].toString() == "O") {
+                        if (r[1].toString() == a.kind && r[3].toInt() == a.slot)
+                            alone.push_back(r);
+                        continue;
+                    }
+                    for (int c = firstAmount; c < r.size(); ++c)
+                        if (c != pair && c != pair + 1)
+                            r[c] = QVariant();
+                    alone.push_back(r);
                 }
-                for (int c = firstAmount; c < r.size(); ++c)
-                    if (c != pair && c != pair + 1)
-                        r[c] = QVariant();
-                alone.push_back(r);
-            }
-            const std::vector<RunningBalances::Row> sequence = RunningBalances::sequence(alone);
-            const Balances shown = line(kindOf[a.kind.toInt() - 1], a.id);
-            for (int q = 1; q <= NetWorth::Quarters; ++q) {
-                const QDate end = NetWorth::quarterEnd(2024, q);
-                const RunningBalances::Row* reached = nullptr;
-                for (const RunningBalances::Row& row : sequence)
-                    if (row.date <= end && (scheduled || row.st == "1"))
-                        reached = &row;
-                ASSERT_NE(reached, nullptr);
-                EXPECT_NEAR(shown[q - 1], reached->expected[balanceOf[a.kind.toInt() - 1]], 1e-9)
-                    << "account " << a.kind.toStdString() << "/" << a.slot << " at " << end.toString(Qt::ISODate).toStdString()
-                    << (scheduled ? " with forecasts" : "");
+                const std::vector<RunningBalances::Row> sequence = RunningBalances::sequence(alone);
+                const Balances shown = line(kindOf[a.kind.toInt() - 1], a.id);
+                for (int q = 1; q <= NetWorth::Quarters; ++q) {
+                    const QDate end = NetWorth::quarterEnd(2024, q);
+                    const RunningBalances::Row* reached = nullptr;
+                    for (const RunningBalances::Row& row : sequence)
+                        if (row.date <= end && (scheduled || row.st == "1"))
+                            reached = &row;
+                    ASSERT_NE(reached, nullptr);
+                    EXPECT_NEAR(shown[q - 1], reached->expected[balanceOf[a.kind.toInt() - 1]], 1e-9)
+                        << when << ": account " << a.kind.toStdString() << "/" << a.slot << " at "
+                        << end.toString(Qt::ISODate).toStdString() << (scheduled ? " with forecasts" : "");
+                }
             }
         }
+    };
+    agree("as generated");
+
+    // Rows changed after the figures were read: amounts, dates into other months and years,
+    // forecasts come true, rows deleted. The next reading follows every change.
+    std::vector<int> ids;
+    for (const QVariantList& r : rows("SELECT TRID FROM TRANSACTIONS WHERE TRST IN ('0', '1') ORDER BY TRID"))
+        ids.push_back(r[0].toInt());
+    for (size_t i = 0; i < ids.size(); i += 7) {
+        const QVariantMap id = {{"id", ids[i]}};
+        switch (i / 7 % 4) {
+        case 0:
+            exec(QStringLiteral("UPDATE TRANSACTIONS SET %1 = COALESCE(%1, 0) + 12.34 WHERE TRID = :id")
+                     .arg(columnOf(accounts[i % accounts.size()], true)),
+                 id);
+            break;
+        case 1: // actual rows stay actual, forecasts stay after the last actual day
+            exec("UPDATE TRANSACTIONS SET TRDATE = DATEADD(-100 DAY TO TRDATE) WHERE TRID = :id AND TRST = '1'", id);
+            exec("UPDATE TRANSACTIONS SET TRDATE = DATEADD(35 DAY TO TRDATE) WHERE TRID = :id AND TRST = '0'", id);
+            break;
+        case 2: // a forecast comes true on the last actual day
+            exec("UPDATE TRANSACTIONS SET TRST = '1', TRDATE = :last WHERE TRID = :id AND TRST = '0'",
+                 {{"id", ids[i]}, {"last", lastActual}});
+            break;
+        default:
+            exec("DELETE FROM TRANSACTIONS WHERE TRID = :id", id);
+        }
     }
+    post("1", lastActual);
+    agree("after changes");
+}
+
+// Accounts that change slots take their amount columns with them, and their lines their figures.
+TEST_F(NetWorthTest, LinesFollowTheirAccountsWhenSlotsMove)
+{
+    const int first = addAccount("1", "First");
+    const int second = addAccount("1", "Second");
+    addTransaction("1", QDate(2024, 2, 1), 1, {{"TRDACC01DEBAA", 100.0}});
+    addTransaction("1", QDate(2024, 5, 1), 1, {{"TRDACC02DEBAA", 20.0}});
+    NetWorth::Options o = all();
+    o.zeroLines = true;
+    sheet.rebuild(*module, 2024, o, 0);
+    const Balances firstLine = {0, 0, 0, 0, 100, 100, 100, 100, 100, 100, 100, 100};
+    const Balances secondLine = {0, 0, 0, 0, 0, 20, 20, 20, 20, 20, 20, 20};
+    EXPECT_EQ(line("11", first), firstLine);
+    EXPECT_EQ(line("11", second), secondLine);
+
+    // a new account takes slot 1: the two move up one slot with their columns
+    const int newcomer = insert("ACCOUNTS", {{"ACTYPE", "1"}, {"ACNAME", "Newcomer"}, {"ACORDERINGRID", 1}}, "ACID").toInt();
+    sheet.rebuild(*module, 2024, o, 0);
+    EXPECT_EQ(line("11", newcomer), Balances{});
+    EXPECT_EQ(line("11", first), firstLine);
+    EXPECT_EQ(line("11", second), secondLine);
+
+    // the first goes with its row; the second moves down into its slot
+    exec("DELETE FROM ACCOUNTS WHERE ACID = :id", {{"id", first}});
+    sheet.rebuild(*module, 2024, o, 0);
+    EXPECT_EQ(sheet.rowOf("11", first), -1);
+    EXPECT_EQ(line("11", second), secondLine);
+    EXPECT_EQ(line("11", newcomer), Balances{});
 }
