@@ -20,9 +20,10 @@
   income, investment and expense rows per month, type letter and category. The net worth and
   the savings dashboards read them instead of every transaction. A trigger on TRANSACTIONS
   notes the month of every row that is written (MONTH_SUMS_STALE, -1 for all of them, as a
-  new database starts); MONTH_SUMS_REFRESH works the noted months out again. While any month is
-  noted, the readers take the transactions themselves, so that a figure never comes from a
-  sum that is out of date.
+  new database starts); MONTH_SUMS_REFRESH works the noted months out again, and the program
+  runs it before each rebuild. A savings procedure that finds a month still noted (a row
+  written meanwhile, or a caller that did not refresh) reads the transactions themselves, so
+  that its figures never come from a sum that is out of date.
 
   Savings dashboards. Both fill the work table DASHBYMONTH: one row per budget category of
   classes '1' income, '2' expenses, '5' investments and '6' savings with its amount in each
