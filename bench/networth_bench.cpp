@@ -1,7 +1,9 @@
 // Rebuilding the net worth of three years and both savings dashboards on the large database,
 // each beside its floor measured in the same run: one grouped aggregate over the same
 // transactions (every row up to the last quarter end for the net worth, the fiscal year for
-// savings by month, the twelve years for savings by year).
+// savings by month, the twelve years for savings by year). The rebuilds read the monthly sums;
+// two more figures show what keeping them costs: a rebuild after one row was edited (its month
+// worked out again) and one with every month to work out (a new or upgraded database).
 #include "BenchTiming.h"
 #include "LargeDatabase.h"
 
@@ -85,6 +87,40 @@ void BM_NetWorthRebuild(benchmark::State& state)
     });
 }
 
+// One edit before each rebuild: a note on a row of the chosen year, which marks its month.
+void BM_NetWorthRebuildAfterEdit(benchmark::State& state)
+{
+    Data& d = Data::instance();
+    NetWorth sheet;
+    NetWorth::Options all;
+    all.loans = all.manual = all.investments = all.accounts = all.zeroLines = true;
+    const int row = d.module->selectOne(QStringLiteral("SELECT MAX(TRID) AS ID FROM TRANSACTIONS WHERE TRST = '1' AND TRFY = :Y"),
+                                        {{"Y", d.year}})
+                        .value(QStringLiteral("ID"))
+                        .toInt();
+    int edits = 0;
+    measure(state, "networth edit", [&] {
+        d.module->executeWrite(QStringLiteral("UPDATE TRANSACTIONS SET TRRMK = :RMK WHERE TRID = :ID"),
+                               {{"RMK", QStringLiteral("Edit %1").arg(++edits)}, {"ID", row}});
+        sheet.rebuild(*d.module, d.year, all, 2);
+        return sheet.table()->rowCount();
+    });
+}
+
+// Every month to work out, as in a database that has never had its sums.
+void BM_NetWorthRebuildAllMonths(benchmark::State& state)
+{
+    Data& d = Data::instance();
+    NetWorth sheet;
+    NetWorth::Options all;
+    all.loans = all.manual = all.investments = all.accounts = all.zeroLines = true;
+    measure(state, "networth all months", [&] {
+        d.module->executeWrite(QStringLiteral("INSERT INTO MONTH_SUMS_STALE (MSYM) VALUES (-1)"));
+        sheet.rebuild(*d.module, d.year, all, 2);
+        return sheet.table()->rowCount();
+    });
+}
+
 void BM_SavingsByMonthFloor(benchmark::State& state)
 {
     Data& d = Data::instance();
@@ -121,6 +157,8 @@ void BM_SavingsByYearRebuild(benchmark::State& state)
 
 BENCHMARK(BM_NetWorthFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_NetWorthRebuild)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_NetWorthRebuildAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_NetWorthRebuildAllMonths)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SavingsByMonthFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SavingsByMonthRebuild)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SavingsByYearFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -130,15 +168,23 @@ struct Summary
 {
     ~Summary()
     {
-        const std::pair<const char*, const char*> pairs[] = {
-            {"networth", "networth floor"}, {"month", "month floor"}, {"year", "year floor"}};
-        const char* names[] = {"net worth of three years", "savings by month", "savings by year"};
-        for (int i = 0; i < 3; ++i) {
-            const auto& [work, floor] = pairs[i];
-            if (meanSeconds.count(work) && meanSeconds.count(floor))
-                std::printf("%s rebuild %.1f ms / grouped aggregate floor %.1f ms: %.2f (target <= 2), %.0f rows\n",
-                            names[i], meanSeconds[work] * 1000, meanSeconds[floor] * 1000,
-                            meanSeconds[work] / meanSeconds[floor], rowCounts[work]);
+        struct Line
+        {
+            const char* work;
+            const char* floor;
+            const char* name;
+            const char* target;
+        };
+        const Line lines[] = {{"networth", "networth floor", "net worth of three years", " (target <= 2)"},
+                              {"month", "month floor", "savings by month", " (target <= 2)"},
+                              {"year", "year floor", "savings by year", " (target <= 2)"},
+                              {"networth edit", "networth floor", "net worth after one edit", ""},
+                              {"networth all months", "networth floor", "net worth with every month to work out", ""}};
+        for (const Line& l : lines) {
+            if (meanSeconds.count(l.work) && meanSeconds.count(l.floor))
+                std::printf("%s rebuild %.1f ms / grouped aggregate floor %.1f ms: %.2f%s, %.0f rows\n", l.name,
+                            meanSeconds[l.work] * 1000, meanSeconds[l.floor] * 1000,
+                            meanSeconds[l.work] / meanSeconds[l.floor], l.target, rowCounts[l.work]);
         }
     }
 } summary;

@@ -1,5 +1,6 @@
 #include "dashboards/NetWorth.h"
 
+#include "dashboards/NetWorthMonthSums.h"
 #include "shell/Rounding.h"
 #include "store/DataModule.h"
 #include "store/DatabaseErrorPolicy.h"
@@ -152,24 +153,27 @@ std::vector<QVariantList> NetWorth::accountLines(Tdm& module, int year, const Op
     if (accounts.empty())
         return {};
 
-    // One grouped pass: the increases and decreases of every shown slot per quarter of the
-    // three years; every row before the first quarter falls into the first. Plain sums of the
-    // columns cost the engine less than a sum of their difference.
+    // The increases and decreases of every shown slot per calendar month, from the monthly sums
+    // brought up to date first, put into the quarters of the three years here (every month
+    // before the first quarter falls into the first). Plain sums of the columns cost the engine
+    // less than a sum of their difference.
     QStringList sums;
     for (const Account& a : accounts) {
         const char letter = a.kind == "1" ? 'D' : a.kind == "2" ? 'C' : 'I';
         sums << QStringLiteral("SUM(%1), SUM(%2)").arg(column(letter, a.slot, "DEB"), column(letter, a.slot, "CRE"));
     }
-    const QString sql = QStringLiteral("SELECT MAXVALUE(0, (TRFY - :FIRST_YEAR) * 4 + (TRPN - 1) / 3), %1 "
-                                       "FROM TRANSACTIONS WHERE (TRST = '1' OR (TRST = '0' AND :SCHEDULED = 1)) "
-                                       "AND TRDATE <= :LAST_DAY GROUP BY 1")
+    MonthSums::refresh(module);
+    const QDate lastDay = quarterEnd(year, Quarters);
+    const QString sql = QStringLiteral("SELECT MAYM, %1 FROM MONTH_ACCOUNT_SUMS "
+                                       "WHERE (MAST = '1' OR (MAST = '0' AND :SCHEDULED = 1)) AND MAYM <= :LAST_MONTH "
+                                       "GROUP BY MAYM")
                             .arg(sums.join(QStringLiteral(", ")));
+    const QVariantMap values = {{"SCHEDULED", options.scheduled ? 1 : 0},
+                                {"LAST_MONTH", lastDay.year() * 12 + lastDay.month() - 1}};
     std::vector<std::vector<long double>> net(accounts.size(), std::vector<long double>(Quarters, 0));
-    for (const QVariantList& r : readRows(module.trRead(), sql,
-                                          {{"FIRST_YEAR", year - 1},
-                                           {"SCHEDULED", options.scheduled ? 1 : 0},
-                                           {"LAST_DAY", quarterEnd(year, Quarters)}})) {
-        const int bucket = std::clamp(r[0].toInt(), 0, Quarters - 1);
+    for (const QVariantList& r : readRows(module.trRead(), sql, values)) {
+        const int month = r[0].toInt(); // year * 12 + month - 1
+        const int bucket = std::clamp((month / 12 - (year - 1)) * 4 + month % 12 / 3, 0, Quarters - 1);
         for (size_t i = 0; i < accounts.size(); ++i)
             net[i][bucket] += static_cast<long double>(r[static_cast<int>(2 * i) + 1].toDouble()) -
                               r[static_cast<int>(2 * i) + 2].toDouble();

@@ -12,8 +12,8 @@ class Tdm;
 // The net-worth table `mtNetWorth`: one row per line (account, hand-entered line, loan) with
 // its balance at the end of the twelve quarters of the year before, the chosen year and the
 // year after. Liabilities are negative, so the sum of all lines is the net worth. Account
-// balances come from one grouped pass over the transactions; hand-entered lines and loans
-// from SP_NETWORTH_BY_FY_PN.
+// balances come from the monthly sums of the amount columns (MONTH_ACCOUNT_SUMS, brought up to
+// date first); hand-entered lines and loans from SP_NETWORTH_BY_FY_PN.
 class NetWorth : public QObject
 {
     Q_OBJECT

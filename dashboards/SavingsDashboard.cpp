@@ -1,5 +1,6 @@
 #include "dashboards/SavingsDashboard.h"
 
+#include "dashboards/NetWorthMonthSums.h"
 #include "shell/ParamList.h"
 #include "shell/Rounding.h"
 #include "store/DataModule.h"
@@ -78,6 +79,8 @@ void SavingsDashboard::rebuild(Tdm& module, int year, const Options& options, co
                                int roundRatios)
 {
     calendar_ = FiscalCalendar(ParamList::instance().yearBegins());
+    // the procedures read the monthly sums once no month is left to work out
+    MonthSums::refresh(module);
     if (span_ == Span::Months) {
         module.executeProcedure(QStringLiteral("POPULATE_DASHBYMONTH"),
                                 {{"FY", year}, {"ROUNDING", roundAmounts}, {"ROUNDING_RATIO", roundRatios},

@@ -1,10 +1,13 @@
 // The net-worth table on the real database: quarter-end balances of every kind of account,
 // hand-entered lines, loans and currencies, each worked out here from the rows the test stores.
 #include "DataModuleFixture.h"
+#include "RunningBalances.h"
+#include "TestSql.h"
 #include "dashboards/NetWorth.h"
 #include "store/dataset/MemTable.h"
 
 #include <QDate>
+#include <random>
 
 namespace {
 
@@ -261,4 +264,174 @@ TEST_F(NetWorthTest, BalancesAreRoundedByTheNetWorthRounding)
     sheet.rebuild(*module, 2024, all(), 3); // tens
     EXPECT_EQ(line("11", checking)[0], 10);
     EXPECT_EQ(line("11", checking)[6], 20);
+}
+
+// Random rows of every account kind over four years, with opening balances dated inside them and
+// forecasts after the last actual day: every account's line at every quarter end equals its
+// balance by the one running-balance definition, with and without the forecasts, when first
+// read and again after rows changed. Each account is worked out alone by keeping only its own
+// amount columns and opening balance.
+TEST_F(NetWorthTest, QuarterEndsAgreeWithTheRunningBalancesOnGeneratedRows)
+{
+    struct Account
+    {
+        QString kind; // '1', '2', '3'
+        int slot = 0;
+        int id = 0;
+    };
+    std::vector<Account> accounts;
+    const struct
+    {
+        const char* kind;
+        double opening;
+        QDate since;
+    } made[] = {{"1", 1000, {}},           {"1", 250.5, {2023, 2, 10}}, {"1", 0, {}},
+                {"2", 300, {2022, 11, 15}}, {"2", 0, {}},               {"3", 5000, {2024, 5, 20}},
+                {"3", 0, {}}};
+    std::map<QString, int> lastSlot;
+    for (const auto& m : made) {
+        const int id = addAccount(m.kind, QStringLiteral("Account %1").arg(accounts.size() + 1), m.opening);
+        if (m.since.isValid())
+            exec("UPDATE ACCOUNTS SET ACBALANCEDATE = :d WHERE ACID = :id", {{"d", m.since}, {"id", id}});
+        accounts.push_back({m.kind, ++lastSlot[m.kind], id});
+    }
+    const char letters[] = {'D', 'C', 'I'};
+    auto columnOf = [&](const Account& a, bool increase) {
+        return amountColumn(letters[a.kind.toInt() - 1], a.slot, increase ? "DEB" : "CRE");
+    };
+
+    std::mt19937 random(20240331);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto money = [&] { return pick(1, 400000) / 100.0; };
+    const QDate first(2022, 10, 1);
+    const QDate lastActual(2025, 3, 15);
+    const QDate lastForecast(2026, 2, 15);
+    auto post = [&](const QString& st, const QDate& day) {
+        const Account& from = accounts[pick(0, static_cast<int>(accounts.size()) - 1)];
+        const Account& to = accounts[pick(0, static_cast<int>(accounts.size()) - 1)];
+        const double amount = money();
+        switch (pick(0, 2)) {
+        case 0: // spent
+            addTransaction(st, day, 2, {{columnOf(from, false), amount}});
+            break;
+        case 1: // earned
+            addTransaction(st, day, 1, {{columnOf(to, true), amount}});
+            break;
+        default: // moved between two accounts (one and the same leaves it unchanged)
+            if (from.id == to.id)
+                addTransaction(st, day, 4, {{columnOf(from, true), amount}});
+            else
+                addTransaction(st, day, 4, {{columnOf(from, false), amount}, {columnOf(to, true), amount}});
+        }
+    };
+    for (int n = 0; n < 240; ++n)
+        post("1", first.addDays(pick(0, static_cast<int>(first.daysTo(lastActual)))));
+    for (int n = 0; n < 60; ++n)
+        post("0", lastActual.addDays(pick(1, static_cast<int>(lastActual.daysTo(lastForecast)))));
+    // a row on every quarter end, so that the definition has a balance on that very day
+    for (QDate end(2022, 12, 31); end <= QDate(2025, 12, 31); end = end.addDays(1).addMonths(3).addDays(-1))
+        post(end <= lastActual ? "1" : "0", end);
+    post("1", lastActual);
+
+    const RunningBalances::Balance balanceOf[] = {RunningBalances::Debit, RunningBalances::Credit,
+                                                  RunningBalances::Investment};
+    const QString kindOf[] = {"11", "22", "13"};
+    auto agree = [&](const char* when) {
+        const std::vector<QVariantList> stored = rows(RunningBalances::select());
+        const int firstAmount = static_cast<int>(stored.front().size()) - static_cast<int>(allAmountColumns().size());
+        for (const bool scheduled : {false, true}) {
+            NetWorth::Options o = all();
+            o.zeroLines = true;
+            o.scheduled = scheduled;
+            sheet.rebuild(*module, 2024, o, 0);
+            for (const Account& a : accounts) {
+                // the rows as if this account were the only one of its kind
+                const int pair = firstAmount + allAmountColumns().indexOf(columnOf(a, true));
+                std::vector<QVariantList> alone;
+                for (QVariantList r : stored) {
+                    if (r[0].toString() == "O") {
+                        if (r[1].toString() == a.kind && r[3].toInt() == a.slot)
+                            alone.push_back(r);
+                        continue;
+                    }
+                    for (int c = firstAmount; c < r.size(); ++c)
+                        if (c != pair && c != pair + 1)
+                            r[c] = QVariant();
+                    alone.push_back(r);
+                }
+                const std::vector<RunningBalances::Row> sequence = RunningBalances::sequence(alone);
+                const Balances shown = line(kindOf[a.kind.toInt() - 1], a.id);
+                for (int q = 1; q <= NetWorth::Quarters; ++q) {
+                    const QDate end = NetWorth::quarterEnd(2024, q);
+                    const RunningBalances::Row* reached = nullptr;
+                    for (const RunningBalances::Row& row : sequence)
+                        if (row.date <= end && (scheduled || row.st == "1"))
+                            reached = &row;
+                    ASSERT_NE(reached, nullptr);
+                    EXPECT_NEAR(shown[q - 1], reached->expected[balanceOf[a.kind.toInt() - 1]], 1e-9)
+                        << when << ": account " << a.kind.toStdString() << "/" << a.slot << " at "
+                        << end.toString(Qt::ISODate).toStdString() << (scheduled ? " with forecasts" : "");
+                }
+            }
+        }
+    };
+    agree("as generated");
+
+    // Rows changed after the figures were read: amounts, dates into other months and years,
+    // forecasts come true, rows deleted. The next reading follows every change.
+    std::vector<int> ids;
+    for (const QVariantList& r : rows("SELECT TRID FROM TRANSACTIONS WHERE TRST IN ('0', '1') ORDER BY TRID"))
+        ids.push_back(r[0].toInt());
+    for (size_t i = 0; i < ids.size(); i += 7) {
+        const QVariantMap id = {{"id", ids[i]}};
+        switch (i / 7 % 4) {
+        case 0:
+            exec(QStringLiteral("UPDATE TRANSACTIONS SET %1 = COALESCE(%1, 0) + 12.34 WHERE TRID = :id")
+                     .arg(columnOf(accounts[i % accounts.size()], true)),
+                 id);
+            break;
+        case 1: // actual rows stay actual, forecasts stay after the last actual day
+            exec("UPDATE TRANSACTIONS SET TRDATE = DATEADD(-100 DAY TO TRDATE) WHERE TRID = :id AND TRST = '1'", id);
+            exec("UPDATE TRANSACTIONS SET TRDATE = DATEADD(35 DAY TO TRDATE) WHERE TRID = :id AND TRST = '0'", id);
+            break;
+        case 2: // a forecast comes true on the last actual day
+            exec("UPDATE TRANSACTIONS SET TRST = '1', TRDATE = :last WHERE TRID = :id AND TRST = '0'",
+                 {{"id", ids[i]}, {"last", lastActual}});
+            break;
+        default:
+            exec("DELETE FROM TRANSACTIONS WHERE TRID = :id", id);
+        }
+    }
+    post("1", lastActual);
+    agree("after changes");
+}
+
+// Accounts that change slots take their amount columns with them, and their lines their figures.
+TEST_F(NetWorthTest, LinesFollowTheirAccountsWhenSlotsMove)
+{
+    const int first = addAccount("1", "First");
+    const int second = addAccount("1", "Second");
+    addTransaction("1", QDate(2024, 2, 1), 1, {{"TRDACC01DEBAA", 100.0}});
+    addTransaction("1", QDate(2024, 5, 1), 1, {{"TRDACC02DEBAA", 20.0}});
+    NetWorth::Options o = all();
+    o.zeroLines = true;
+    sheet.rebuild(*module, 2024, o, 0);
+    const Balances firstLine = {0, 0, 0, 0, 100, 100, 100, 100, 100, 100, 100, 100};
+    const Balances secondLine = {0, 0, 0, 0, 0, 20, 20, 20, 20, 20, 20, 20};
+    EXPECT_EQ(line("11", first), firstLine);
+    EXPECT_EQ(line("11", second), secondLine);
+
+    // a new account takes slot 1: the two move up one slot with their columns
+    const int newcomer = insert("ACCOUNTS", {{"ACTYPE", "1"}, {"ACNAME", "Newcomer"}, {"ACORDERINGRID", 1}}, "ACID").toInt();
+    sheet.rebuild(*module, 2024, o, 0);
+    EXPECT_EQ(line("11", newcomer), Balances{});
+    EXPECT_EQ(line("11", first), firstLine);
+    EXPECT_EQ(line("11", second), secondLine);
+
+    // the first goes with its row; the second moves down into its slot
+    exec("DELETE FROM ACCOUNTS WHERE ACID = :id", {{"id", first}});
+    sheet.rebuild(*module, 2024, o, 0);
+    EXPECT_EQ(sheet.rowOf("11", first), -1);
+    EXPECT_EQ(line("11", second), secondLine);
+    EXPECT_EQ(line("11", newcomer), Balances{});
 }

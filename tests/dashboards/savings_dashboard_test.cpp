@@ -11,6 +11,7 @@
 #include <QDate>
 #include <algorithm>
 #include <initializer_list>
+#include <random>
 
 namespace {
 
@@ -290,4 +291,84 @@ TEST_F(SavingsTest, TheTwoDashboardsDoNotShareRows)
     EXPECT_EQ(cell(years, food, D::FirstValue + 0), QVariant(7.0));
     EXPECT_EQ(months.columnTitle(1), "January");
     EXPECT_EQ(years.columnTitle(1), "2019");
+}
+
+// The dashboards read whole months from the monthly sums and the days of a month cut short from
+// the rows; while any month is noted as changed, everything comes from the rows. Random rows of
+// the four classes over seven years: both ways fill the work table alike, by month and by year,
+// full and to date (29 February among the days), with either first month of the year, when
+// first read and again after rows changed.
+TEST_F(SavingsTest, MonthlySumsAndRowsFillTheSameDashboards)
+{
+    addAccount("2", "Card");
+    std::mt19937 random(20200229);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const QDate first(2019, 1, 1);
+    auto post = [&](const QDate& day) {
+        const double amount = pick(1, 90000) / 100.0;
+        switch (pick(0, 4)) {
+        case 0: income(day, amount); break;
+        case 1: expense(day, amount); break;
+        case 2: addTransaction("1", day, 2, {{"TRCACC01CREAA", amount}}, food); break;
+        case 3: addTransaction("1", day, 5, {{pick(0, 1) ? "TRIACC01DEBAA" : "TRDACC01DEBAA", amount}}, dividends); break;
+        default: addTransaction("1", day, 6, {{"TRDACC01CREAA", amount}}, rainyDay);
+        }
+    };
+    for (int n = 0; n < 300; ++n)
+        post(first.addDays(pick(0, static_cast<int>(first.daysTo(QDate(2025, 12, 31))))));
+    for (const QDate& day : {QDate(2020, 2, 29), QDate(2024, 2, 29), QDate(2024, 3, 1), QDate(2023, 2, 28),
+                             QDate(2024, 8, 15), QDate(2024, 8, 16), QDate(2024, 7, 31)})
+        post(day);
+
+    struct Case
+    {
+        const char* what;
+        int yearBegins;
+        int pn; // 0 by month, 13 full years, 14 years to date
+        int fy;
+        QDate today;
+    };
+    const Case cases[] = {{"by_month", 1, 0, 2024, {}},
+                          {"by_month_from_july", 7, 0, 2025, {}},
+                          {"full_years", 1, 13, 2019, QDate(2024, 6, 15)},
+                          {"years_to_the_twenty_ninth_of_february", 1, 14, 2019, QDate(2024, 2, 29)},
+                          {"years_from_july_to_date", 7, 14, 2019, QDate(2024, 8, 15)}};
+    auto fill = [&](const Case& c, int invest) {
+        if (c.pn == 0)
+            exec("EXECUTE PROCEDURE POPULATE_DASHBYMONTH(:fy, 0, 0, :inv)", {{"fy", c.fy}, {"inv", invest}});
+        else
+            exec("EXECUTE PROCEDURE POPULATE_DASHBYYEAR_ON(:fy, 0, 0, :inv, :pn, :today)",
+                 {{"fy", c.fy}, {"inv", invest}, {"pn", c.pn}, {"today", c.today}});
+        return rows("SELECT DMID, DMCID, DMP01, DMP02, DMP03, DMP04, DMP05, DMP06, DMP07, DMP08, DMP09, DMP10, DMP11, "
+                    "DMP12, DMP13 FROM DASHBYMONTH ORDER BY DMCID, DMID");
+    };
+    auto agree = [&](const char* when) {
+        for (const Case& c : cases) {
+            yearBegins(c.yearBegins);
+            for (const int invest : {0, 1}) {
+                exec("INSERT INTO MONTH_SUMS_STALE (MSYM) VALUES (2021 * 12 + 5)"); // June 2021
+                const auto fromRows = fill(c, invest);
+                exec("EXECUTE PROCEDURE MONTH_SUMS_REFRESH");
+                ASSERT_EQ(scalar("SELECT COUNT(*) FROM MONTH_SUMS_STALE").toInt(), 0);
+                const auto fromSums = fill(c, invest);
+                EXPECT_GT(fromRows.size(), 8u) << c.what;
+                EXPECT_EQ(fromSums, fromRows) << when << ": " << c.what << (invest ? " with investments" : "");
+            }
+        }
+    };
+    agree("as generated");
+
+    std::vector<int> ids;
+    for (const QVariantList& r : rows("SELECT TRID FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRID"))
+        ids.push_back(r[0].toInt());
+    for (size_t i = 0; i < ids.size(); i += 5) {
+        const QVariantMap id = {{"id", ids[i]}};
+        switch (i / 5 % 4) {
+        case 0: exec("UPDATE TRANSACTIONS SET TRDATE = DATEADD(-45 DAY TO TRDATE) WHERE TRID = :id", id); break;
+        case 1: exec("UPDATE TRANSACTIONS SET TRCAT1 = :cat WHERE TRID = :id", {{"id", ids[i]}, {"cat", food}}); break;
+        case 2: exec("UPDATE TRANSACTIONS SET TRDACC01CREAA = COALESCE(TRDACC01CREAA, 0) + 3.21 WHERE TRID = :id", id); break;
+        default: exec("DELETE FROM TRANSACTIONS WHERE TRID = :id", id);
+        }
+    }
+    agree("after changes");
 }
