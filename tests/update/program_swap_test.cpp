@@ -1,0 +1,85 @@
+// Swapping program folders: the new program takes the old one's place with the user's data folder
+// inside it, and a swap that cannot be made leaves the old program and its data where they were.
+#include "TempDir.h"
+#include "update/ProgramSwap.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+void write(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class ProgramSwapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program = dir.file(QStringLiteral("Tallicor"));
+        incoming = dir.file(QStringLiteral("Tallicor.incoming"));
+        write(program + QStringLiteral("/tallicor"), "old program");
+        write(program + QStringLiteral("/user/Tallicor.mdb"), "the household's data");
+        write(incoming + QStringLiteral("/tallicor"), "new program");
+    }
+
+    TempDir dir;
+    QString program;
+    QString incoming;
+};
+
+TEST_F(ProgramSwapTest, PutsTheNewProgramInPlaceWithTheUsersData)
+{
+    QString reason;
+    ASSERT_TRUE(ProgramSwap::replace(program + u'/', incoming, &reason)) << reason.toStdString();
+    EXPECT_EQ(read(program + QStringLiteral("/tallicor")), "new program");
+    EXPECT_EQ(read(program + QStringLiteral("/user/Tallicor.mdb")), "the household's data");
+    EXPECT_EQ(read(ProgramSwap::previousFolderOf(program) + QStringLiteral("/tallicor")), "old program");
+    EXPECT_FALSE(QFileInfo::exists(ProgramSwap::previousFolderOf(program) + QStringLiteral("/user")));
+    EXPECT_FALSE(QFileInfo::exists(incoming));
+}
+
+TEST_F(ProgramSwapTest, ReplacesAnEarlierPreviousVersion)
+{
+    write(ProgramSwap::previousFolderOf(program) + QStringLiteral("/tallicor"), "older program");
+    QString reason;
+    ASSERT_TRUE(ProgramSwap::replace(program, incoming, &reason)) << reason.toStdString();
+    EXPECT_EQ(read(ProgramSwap::previousFolderOf(program) + QStringLiteral("/tallicor")), "old program");
+}
+
+// Each refusal leaves the old program and its data untouched.
+TEST_F(ProgramSwapTest, RefusesAndKeepsEverythingInPlace)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        QString newFolder;
+    } cases[] = {
+        {"new program brings its own data folder",
+         [&] { write(incoming + QStringLiteral("/user/Tallicor.mdb"), "shipped data"); }, incoming},
+        {"new folder missing", [] {}, dir.file(QStringLiteral("nowhere"))},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        QString reason;
+        EXPECT_FALSE(ProgramSwap::replace(program, c.newFolder, &reason)) << c.name;
+        EXPECT_FALSE(reason.isEmpty()) << c.name;
+        EXPECT_EQ(read(program + QStringLiteral("/tallicor")), "old program") << c.name;
+        EXPECT_EQ(read(program + QStringLiteral("/user/Tallicor.mdb")), "the household's data") << c.name;
+    }
+}
+
+} // namespace

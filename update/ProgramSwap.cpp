@@ -1,0 +1,74 @@
+#include "update/ProgramSwap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+QString withoutSlash(QString folder)
+{
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+bool move(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+QString ProgramSwap::previousFolderOf(const QString& programFolder)
+{
+    return withoutSlash(programFolder) + QStringLiteral(".previous");
+}
+
+bool ProgramSwap::replace(const QString& programFolder, const QString& newFolder, QString* reason,
+                          const QStringList& carried)
+{
+    const QString current = withoutSlash(programFolder);
+    const QString incoming = withoutSlash(newFolder);
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    for (const QString& name : carried)
+        if (QFileInfo::exists(incoming + u'/' + name))
+            return fail(QStringLiteral("The new program brings a folder \"%1\" of its own; the user's would be lost.").arg(name));
+
+    QStringList moved;
+    const auto moveBack = [&] {
+        for (const QString& name : moved)
+            move(incoming + u'/' + name, current + u'/' + name);
+    };
+    for (const QString& name : carried) {
+        const QFileInfo data(current + u'/' + name);
+        if (!data.exists())
+            continue;
+        if (data.isSymLink() || !data.isDir() || !move(data.filePath(), incoming + u'/' + name)) {
+            moveBack();
+            return fail(QStringLiteral("The folder %1 cannot be moved into the new program.").arg(data.filePath()));
+        }
+        moved.append(name);
+    }
+    if (renameat2(AT_FDCWD, QFile::encodeName(incoming).constData(), AT_FDCWD, QFile::encodeName(current).constData(),
+                  RENAME_EXCHANGE) != 0) {
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        moveBack();
+        return fail(QStringLiteral("The program folder %1 cannot be replaced: %2").arg(current, error));
+    }
+    // incoming now holds the old program: keep it as the previous version.
+    const QString previous = previousFolderOf(current);
+    QDir(previous).removeRecursively();
+    // Should this rename fail, the old program simply stays under the incoming name.
+    move(incoming, previous);
+    return true;
+}
