@@ -1,6 +1,7 @@
 #include "update/ProgramSwap.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,5 +72,37 @@ bool ProgramSwap::replace(const QString& programFolder, const QString& newFolder
     QDir(previous).removeRecursively();
     // Should this rename fail, the old program simply stays under the incoming name.
     move(incoming, previous);
+    return true;
+}
+
+bool ProgramSwap::copyLinks(const QString& programFolder, const QString& newFolder, QString* reason,
+                            const QStringList& carried)
+{
+    const QDir current(withoutSlash(programFolder));
+    const QString incoming = withoutSlash(newFolder);
+    QDirIterator it(current.path(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories); // links to folders are listed, not followed
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink())
+            continue;
+        const QString relative = current.relativeFilePath(path);
+        if (carried.contains(relative.section(u'/', 0, 0)))
+            continue;
+        const QString copy = incoming + u'/' + relative;
+        if (QFileInfo(copy).exists() || QFileInfo(copy).isSymLink())
+            continue; // the new release brings that name itself
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target - 1);
+        if (length < 0)
+            continue;
+        target[length] = '\0';
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || ::symlink(target, QFile::encodeName(copy).constData()) != 0) {
+            if (reason)
+                *reason = QStringLiteral("The link %1 cannot be made in the new program.").arg(relative);
+            return false;
+        }
+    }
     return true;
 }

@@ -17,4 +17,11 @@ struct ProgramSwap
     static bool replace(const QString& programFolder, const QString& newFolder, QString* reason,
                         const QStringList& carried = carriedFolders());
     static QString previousFolderOf(const QString& programFolder);
+
+    // A release archive carries plain files only, while a program folder may hold symbolic links
+    // the installation made for itself (the engine's plugin folder of the system). Each such link of
+    // programFolder (outside the carried folders) that newFolder lacks is made again there, with the
+    // same target. False, with the reason, when one cannot be made.
+    static bool copyLinks(const QString& programFolder, const QString& newFolder, QString* reason,
+                          const QStringList& carried = carriedFolders());
 };

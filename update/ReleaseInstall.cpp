@@ -74,7 +74,8 @@ ReleaseInstall::Outcome ReleaseInstall::installArchive(const UpdateConfig& confi
         QDir(incoming).removeRecursively();
         return failed(Failure::BadFile, QStringLiteral("The release archive holds no program \"%1\".").arg(config.programFile));
     }
-    if (!ProgramSwap::replace(programFolder, incoming, &reason)) {
+    if (!ProgramSwap::copyLinks(programFolder, incoming, &reason) ||
+        !ProgramSwap::replace(programFolder, incoming, &reason)) {
         QDir(incoming).removeRecursively();
         return failed(Failure::BadFile, reason);
     }

@@ -16,6 +16,9 @@ void UpdateSiteFixture::SetUp()
     programFolder = dir.file(QStringLiteral("Tallicor/"));
     downloadFolder = dir.file(QStringLiteral("downloads/"));
     QDir().mkpath(programFolder + QStringLiteral("user"));
+    // As in a program folder of the build: the engine's plugins are a link to the system's.
+    QDir().mkpath(programFolder + QStringLiteral("firebird"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/lib"), programFolder + QStringLiteral("firebird/plugins")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(UPDATE_PROBE_OLD), programFolder + QStringLiteral("tallicor")));
     QFile settings(programFolder + QStringLiteral("user/Tallicor.ini"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));

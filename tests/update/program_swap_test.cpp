@@ -59,6 +59,24 @@ TEST_F(ProgramSwapTest, ReplacesAnEarlierPreviousVersion)
     EXPECT_EQ(read(ProgramSwap::previousFolderOf(program) + QStringLiteral("/tallicor")), "old program");
 }
 
+// The links the installation made for itself (the engine's plugins of the system) come along;
+// a name the release brings itself is left as the release has it.
+TEST_F(ProgramSwapTest, MakesTheInstallationsLinksAgainInTheNewProgram)
+{
+    QDir().mkpath(program + QStringLiteral("/firebird"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/lib"), program + QStringLiteral("/firebird/plugins")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("tallicor"), program + QStringLiteral("/alias")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), program + QStringLiteral("/user/shared")));
+    write(incoming + QStringLiteral("/alias"), "a real file of the release");
+
+    QString reason;
+    ASSERT_TRUE(ProgramSwap::copyLinks(program, incoming, &reason)) << reason.toStdString();
+    EXPECT_EQ(QFileInfo(incoming + QStringLiteral("/firebird/plugins")).symLinkTarget(), QStringLiteral("/usr/lib"));
+    EXPECT_FALSE(QFileInfo(incoming + QStringLiteral("/alias")).isSymLink());
+    EXPECT_EQ(read(incoming + QStringLiteral("/alias")), "a real file of the release");
+    EXPECT_FALSE(QFileInfo::exists(incoming + QStringLiteral("/user"))) << "the data folder moves, it is not copied";
+}
+
 // Each refusal leaves the old program and its data untouched.
 TEST_F(ProgramSwapTest, RefusesAndKeepsEverythingInPlace)
 {

@@ -153,6 +153,7 @@ TEST_F(ReleaseInstallTest, InstallsTheNewProgramThatThenStartsWithTheNewVersion)
     EXPECT_EQ(runProgram(), "Tallicor 9.9.9 (Build 3)");
     EXPECT_EQ(readFile(programFolder + QStringLiteral("help/index.html")), QByteArray("<p>new help</p>"));
     EXPECT_EQ(readFile(programFolder + QStringLiteral("user/Tallicor.ini")), settings);
+    EXPECT_EQ(QFileInfo(programFolder + QStringLiteral("firebird/plugins")).symLinkTarget(), QStringLiteral("/usr/lib"));
     EXPECT_TRUE(downloadFolderFiles().isEmpty()) << downloadFolderFiles().join(u' ').toStdString();
 }
 
