@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +100,21 @@ TEST_F(ProgramSwapTest, RefusesAndKeepsEverythingInPlace)
         EXPECT_EQ(read(program + QStringLiteral("/tallicor")), "old program") << c.name;
         EXPECT_EQ(read(program + QStringLiteral("/user/Tallicor.mdb")), "the household's data") << c.name;
     }
+}
+
+// The restart after an install: the program named is started, with its arguments as given (no
+// shell reads them), once the process that asked has ended.
+TEST(ProgramRestartTest, StartsTheProgramWhenTheProcessEnds)
+{
+    TempDir dir;
+    const QString marker = dir.file(QStringLiteral("started; rm -rf ~ $(x)"));
+    QProcess probe;
+    probe.start(QStringLiteral(UPDATE_RESTART_PROBE), {QStringLiteral("/usr/bin/touch"), marker});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitCode(), 0);
+    for (int i = 0; i < 500 && !QFileInfo::exists(marker); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(QFileInfo::exists(marker));
 }
 
 } // namespace

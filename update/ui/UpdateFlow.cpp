@@ -7,6 +7,7 @@
 #include "shell/ui/about/VersionText.h"
 #include "shell/ui/framework/FrameworkHooks.h"
 #include "shell/ui/framework/Messages.h"
+#include "update/ProgramRestart.h"
 #include "update/ReleaseInstall.h"
 #include "update/ui/UpdateTexts.h"
 
@@ -18,47 +19,7 @@
 #include <QUrl>
 
 #include <atomic>
-#include <cstdlib>
-#include <spawn.h>
 #include <thread>
-#include <vector>
-
-extern char** environ;
-
-namespace {
-
-// Filled once by RestartAfterExit, read by the exit handler.
-QByteArray restartProgram;
-QList<QByteArray> restartArguments;
-
-void restartNow()
-{
-    if (restartProgram.isEmpty())
-        return;
-    std::vector<char*> argv;
-    argv.push_back(restartProgram.data());
-    for (QByteArray& argument : restartArguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    posix_spawn(&pid, restartProgram.constData(), nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-}
-
-} // namespace
-
-void RestartAfterExit(const QString& program, const QStringList& arguments)
-{
-    static const bool registered = std::atexit(restartNow) == 0;
-    (void)registered;
-    restartProgram = QFile::encodeName(program);
-    restartArguments.clear();
-    for (const QString& argument : arguments)
-        restartArguments.append(argument.toLocal8Bit());
-}
 
 UpdateFlow::Prompts UpdateFlow::Prompts::programDefaults()
 {

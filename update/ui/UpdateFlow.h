@@ -61,7 +61,3 @@ private:
     bool watching_ = false;
     QString packageUrl_;
 };
-
-// What is started when the process ends, after the data folder is free (the new program takes it).
-// posix_spawn with an argument list; nothing when never set.
-void RestartAfterExit(const QString& program, const QStringList& arguments);
