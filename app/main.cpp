@@ -19,6 +19,7 @@
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
 #include "sync/ui/SyncWiring.h"
+#include "UpdateWiring.h"
 
 #include <QIcon>
 #include <QSessionManager>
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     installProgramSections();
     wireProgramHooks();
     installSynchronization(MainFormHooks::instance());
+    installUpdateCheck(MainFormHooks::instance());
 
     TMainForm mainForm;
     Tdm dataModule;

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Puts a new program folder in place of the running one in one step: the user's data folders are
+// moved into the new folder first, then the two folders trade places with a single rename
+// (renameat2 RENAME_EXCHANGE), so at no moment is there no program at the program's path. The old
+// program stays beside it as "<folder>.previous" (an older one there is removed).
+struct ProgramSwap
+{
+    // Folders of the program folder that hold the user's own files and go with them: the data
+    // folder "user" of a program run from its own folder.
+    static QStringList carriedFolders() { return {QStringLiteral("user")}; }
+
+    // programFolder and newFolder are siblings on one file system. False, with the reason and
+    // everything moved back, when the swap cannot be made.
+    static bool replace(const QString& programFolder, const QString& newFolder, QString* reason,
+                        const QStringList& carried = carriedFolders());
+    static QString previousFolderOf(const QString& programFolder);
+
+    // A release archive carries plain files only, while a program folder may hold symbolic links
+    // the installation made for itself (the engine's plugin folder of the system). Each such link of
+    // programFolder (outside the carried folders) that newFolder lacks is made again there, with the
+    // same target. False, with the reason, when one cannot be made.
+    static bool copyLinks(const QString& programFolder, const QString& newFolder, QString* reason,
+                          const QStringList& carried = carriedFolders());
+};
