@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fuzz package package-test screenshot clean
+.PHONY: deps configure build run test test-sanitize bench fuzz package package-test screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -18,6 +18,10 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+# make test-sanitize: every test under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/).
+test-sanitize: deps
+	@scripts/test-sanitize build-sanitize
 
 bench: build
 	@scripts/bench $(BUILD)

@@ -18,7 +18,7 @@ public:
 
     // Update check
     std::atomic<bool> updatePending{false};  // a newer version was found
-    std::atomic<bool> updateUnderWay{false}; // a check or download is running
+    std::atomic<bool> updateUnderWay{false}; // an install or database update is under way: the close skips its reminders
 
     // Editing and recalculation marks
     bool BulkOperation = false;
