@@ -23,6 +23,10 @@ public:
         QChar decimalSeparator = QLatin1Char('.');
         int matchDays = 3;
         QDate today = QDate::currentDate();
+        // Stored rows shown beside the proposals: from this many days before the statement's
+        // earliest date, or (no date column) from this many days before today.
+        int recentDaysBefore = 7;
+        int recentDaysWithoutDates = 60;
     };
 
     StatementImport(StatementImportStore& store, ImportAccount account);
@@ -33,7 +37,13 @@ public:
     // keeping the file's lines. Ticks set by hand are lost.
     void repropose(const ImportSettings& settings, const Options& options);
 
+    // The account as the last load left it (its last statement's column count and path).
     const ImportAccount& account() const { return account_; }
+    // The file has as many columns as the statement loaded for the account before it, so the
+    // source grid's saved column layout fits it.
+    bool sameShapeAsLast() const { return sameShapeAsLast_; }
+    // The account's stored rows near the statement, shown above the proposals.
+    const std::vector<StoredTransaction>& recent() const { return recent_; }
     const Statement& statement() const { return statement_; }
     const ColumnRoles& roles() const { return roles_; }
     const std::vector<ParsedLine>& lines() const { return lines_; }
@@ -48,6 +58,9 @@ public:
     // Ticks or unticks a line by hand (a filter then no longer hides it); a flagged line
     // cannot be ticked. False when refused.
     bool setTicked(int lineId, bool ticked);
+    // The user gave a proposal another date: it goes after the rows stored on that date when it
+    // is imported. False for a flagged line or an invalid date.
+    bool setDate(int lineId, const QDate& date);
     ImportProposal* proposalOf(int lineId);
 
     // The user gave a proposal another type, categories or comment. When that changed anything,
@@ -73,5 +86,7 @@ private:
     ColumnRoles roles_;
     std::vector<ParsedLine> lines_;
     std::vector<ImportProposal> proposals_;
+    std::vector<StoredTransaction> recent_;
     qint64 balanceCents_ = 0;
+    bool sameShapeAsLast_ = false;
 };

@@ -240,6 +240,38 @@ RegisterSnapshot StatementImportStore::snapshot(const ImportAccount& account, co
     return snapshot;
 }
 
+std::vector<StoredTransaction> StatementImportStore::recentRows(const ImportAccount& account, const QDate& from)
+{
+    std::vector<StoredTransaction> result;
+    const QString prefix = account.columnPrefix();
+    if (prefix.isEmpty() || !from.isValid())
+        return result;
+    DbTransaction tr(database_, DbTransaction::Mode::ReadOnly);
+    // Column names come from the account's kind and slot only.
+    DbStatement st(tr, QStringLiteral("SELECT TRID, TRDATE, TRORDER, TRTYPEID, TRCAT1, TRCAT2, TRCAT3, TRRMK, "
+                                      "COALESCE(%1DEBAA, 0) - COALESCE(%1CREAA, 0), TRHIGHLIGHT FROM TRANSACTIONS "
+                                      "WHERE TRST = '1' AND TRDATE >= :F AND (COALESCE(%1DEBAA, 0) <> 0 OR COALESCE(%1CREAA, 0) <> 0) "
+                                      "ORDER BY TRDATE, TRORDER, TRID")
+                           .arg(prefix));
+    st.bind(QStringLiteral("F"), from);
+    auto cursor = st.open();
+    while (cursor->fetch()) {
+        StoredTransaction row;
+        row.id = cursor->value(0).toInt();
+        row.date = cursor->value(1).toDate();
+        row.order = cursor->value(2).toInt();
+        row.type = cursor->value(3).toInt();
+        row.category1 = cursor->value(4).toInt();
+        row.category2 = cursor->value(5).toInt();
+        row.category3 = cursor->value(6).toInt();
+        row.comment = cursor->value(7).toString();
+        row.cents = static_cast<qint64>(std::llround(cursor->value(8).toDouble() * 100.0));
+        row.highlighted = cursor->value(9).toInt() != 0;
+        result.push_back(std::move(row));
+    }
+    return result;
+}
+
 qint64 StatementImportStore::balanceCents(const ImportAccount& account)
 {
     DbTransaction tr(database_, DbTransaction::Mode::ReadOnly);
