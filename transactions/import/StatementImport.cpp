@@ -15,6 +15,7 @@ StatementImport::StatementImport(StatementImportStore& store, ImportAccount acco
 bool StatementImport::load(const QString& path, const ImportSettings& settings, const Options& options)
 {
     path_ = path;
+    balanceCents_.reset();
     lines_.clear();
     proposals_.clear();
     roles_ = ColumnRoles{};
@@ -66,9 +67,27 @@ void StatementImport::repropose(const ImportSettings& settings, const Options& o
     proposing.olderThan = settings.lastDate;
     proposing.matchDays = options.matchDays;
     proposals_ = ImportProposer::propose(lines_, snapshot, store_.rules(), proposing);
-    recent_ = store_.recentRows(account_, first.isValid() ? first.addDays(-options.recentDaysBefore)
-                                                          : options.today.addDays(-options.recentDaysWithoutDates));
-    balanceCents_ = store_.balanceCents(account_);
+    recentFrom_ = first.isValid() ? first.addDays(-options.recentDaysBefore)
+                                  : options.today.addDays(-options.recentDaysWithoutDates);
+    recent_.reset();
+}
+
+qint64 StatementImport::balanceCents() const
+{
+    if (!balanceCents_) {
+        balanceCents_ = 0;
+        balanceCents_ = store_.balanceCents(account_);
+    }
+    return *balanceCents_;
+}
+
+const std::vector<StoredTransaction>& StatementImport::recent() const
+{
+    if (!recent_) {
+        recent_.emplace();
+        *recent_ = store_.recentRows(account_, recentFrom_);
+    }
+    return *recent_;
 }
 
 int StatementImport::proposedCount() const

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // One statement of one account from file to proposals, the same for the screen and the command
@@ -42,8 +43,10 @@ public:
     // The file has as many columns as the statement loaded for the account before it, so the
     // source grid's saved column layout fits it.
     bool sameShapeAsLast() const { return sameShapeAsLast_; }
-    // The account's stored rows near the statement, shown above the proposals.
-    const std::vector<StoredTransaction>& recent() const { return recent_; }
+    // The account's stored rows near the statement, shown above the proposals; read when first
+    // asked after a load or re-proposal (the window shows them, the pipeline never needs them).
+    // A database error reaches the caller once; the list then stays empty.
+    const std::vector<StoredTransaction>& recent() const;
     const Statement& statement() const { return statement_; }
     const ColumnRoles& roles() const { return roles_; }
     const std::vector<ParsedLine>& lines() const { return lines_; }
@@ -51,8 +54,12 @@ public:
     const std::vector<ImportProposal>& proposals() const { return proposals_; }
     QString error() const { return statement_.error; }
     QString path() const { return path_; }
-    qint64 balanceCents() const { return balanceCents_; }
-    qint64 balanceWithProposals() const { return ImportProposer::balanceWith(balanceCents_, proposals_); }
+    // The account's balance (increase less decrease, opening balance included), read when first
+    // asked after a load: it sums every stored row of the account, which only the window's
+    // footer needs, never the pipeline itself. A database error reaches the caller once; the
+    // balance then reads 0.
+    qint64 balanceCents() const;
+    qint64 balanceWithProposals() const { return ImportProposer::balanceWith(balanceCents(), proposals_); }
     int proposedCount() const;
 
     // Ticks or unticks a line by hand (a filter then no longer hides it); a flagged line
@@ -86,7 +93,8 @@ private:
     ColumnRoles roles_;
     std::vector<ParsedLine> lines_;
     std::vector<ImportProposal> proposals_;
-    std::vector<StoredTransaction> recent_;
-    qint64 balanceCents_ = 0;
+    QDate recentFrom_;
+    mutable std::optional<std::vector<StoredTransaction>> recent_;
+    mutable std::optional<qint64> balanceCents_;
     bool sameShapeAsLast_ = false;
 };

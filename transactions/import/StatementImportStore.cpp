@@ -397,10 +397,19 @@ ImportOutcome StatementImportStore::import(const ImportAccount& account, const s
         "AND (:TY <> 'C1' OR TICID = :CID) ORDER BY TIORDER, TIID"));
     DbStatement addCategory(tr, QStringLiteral(
         "INSERT INTO TITLES (TITYPE, TICID, TIORDER, TIDSC30) VALUES (:TY, :CID, :ORD, :NAME) RETURNING TIID"));
-    // Column names come from the account's kind and slot only.
+    // Column names come from the account's kind and slot only. Each row holds this account's
+    // pair alone, so its net amount per kind is known here: the row gives it and the insert
+    // trigger skips its sums over every slot (TALLICOR_NETS, cleared again before the commit).
+    const QChar kind = prefix.at(2); // D, C or I
+    auto net = [kind](QChar column) { return column == kind ? QStringLiteral(":NET") : QStringLiteral("0"); };
     DbStatement insert(tr, QStringLiteral(
         "INSERT INTO TRANSACTIONS (TRTYPEID, TRDATE, TRORDER, TRCAT1, TRCAT2, TRCAT3, TRST, %1DEBAA, %1CREAA, TRRMK, "
-        "TRRECALC, TRRECALCSOFT) VALUES (:TYPE, :DT, :ORD, :C1, :C2, :C3, '1', :DEB, :CRE, :RMK, 1, 2)").arg(prefix));
+        "TRRECALC, TRRECALCSOFT, TRDACCAA, TRCACCAA, TRIACCAA) "
+        "VALUES (:TYPE, :DT, :ORD, :C1, :C2, :C3, '1', :DEB, :CRE, :RMK, 1, 2, %2, %3, %4)")
+                               .arg(prefix, net(QLatin1Char('D')), net(QLatin1Char('C')), net(QLatin1Char('I'))));
+    DbStatement nets(tr, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_NETS', :ON) FROM RDB$DATABASE"));
+    nets.bind(QStringLiteral("ON"), QStringLiteral("1"));
+    nets.execute();
 
     QHash<QString, int> created;
     auto categoryId = [&](const QString& titleType, const QString& rawName, const QString& classCode) -> int {
@@ -450,8 +459,11 @@ ImportOutcome StatementImportStore::import(const ImportAccount& account, const s
         insert.bind(QStringLiteral("C1"), nullIfZero(category1));
         insert.bind(QStringLiteral("C2"), nullIfZero(category2));
         insert.bind(QStringLiteral("C3"), nullIfZero(category3));
-        insert.bind(QStringLiteral("DEB"), p.cents > 0 ? amount : 0.0);
-        insert.bind(QStringLiteral("CRE"), p.cents > 0 ? 0.0 : amount);
+        const double increase = p.cents > 0 ? amount : 0.0;
+        const double decrease = p.cents > 0 ? 0.0 : amount;
+        insert.bind(QStringLiteral("DEB"), increase);
+        insert.bind(QStringLiteral("CRE"), decrease);
+        insert.bind(QStringLiteral("NET"), increase - decrease);
         insert.bind(QStringLiteral("RMK"), p.comment.isEmpty() ? QVariant()
                                                                : QVariant(storable(p.comment, CommentLength, &outcome.notes)));
         insert.execute();
@@ -459,6 +471,8 @@ ImportOutcome StatementImportStore::import(const ImportAccount& account, const s
         if (!outcome.lastDate.isValid() || p.date > outcome.lastDate)
             outcome.lastDate = p.date;
     }
+    nets.bind(QStringLiteral("ON"), QVariant());
+    nets.execute();
     if (outcome.lastDate.isValid()) {
         DbStatement last(tr, QStringLiteral("UPDATE OR INSERT INTO STATEMENT_IMPORT (SIACID, SILASTDATE) VALUES (:ID, :D) MATCHING (SIACID)"));
         last.bind(QStringLiteral("ID"), account.id);

@@ -529,6 +529,13 @@ void TStatementFrame::repopulate()
 
 void TStatementFrame::showStatement()
 {
+    // the stored rows and the balance are read here, where a failure can be shown
+    try {
+        run_->recent();
+        run_->balanceCents();
+    } catch (const DbError& e) {
+        showError(e.text());
+    }
     // (re-populating keeps the source grid's widths: the grid re-applies them after the reset)
     applyingLayout_ = true;
     sourceModel_->setImport(run_.get());
