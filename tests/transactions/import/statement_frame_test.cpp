@@ -298,7 +298,7 @@ TEST_F(StatementFrameTest, TheTargetShowsTheStoredRowsReadOnlyInTheRegistersColo
     EXPECT_EQ(target->index(1, StatementTargetModel::Increase).data().toString(), QLocale().toString(6.0, 'f', 2));
     EXPECT_EQ(target->index(0, StatementTargetModel::Date).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::blue));
     EXPECT_EQ(target->index(1, StatementTargetModel::Date).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
-    EXPECT_FALSE(target->index(2, StatementTargetModel::Date).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(target->index(2, StatementTargetModel::Date).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     for (int column = 0; column < StatementTargetModel::ColumnCount; ++column) {
         EXPECT_FALSE(target->flags(target->index(0, column)) & Qt::ItemIsEditable) << column;
         EXPECT_FALSE(target->flags(target->index(0, column)) & Qt::ItemIsUserCheckable) << column;

@@ -240,8 +240,9 @@ QVariant StatementTargetModel::data(const QModelIndex& index, int role) const
         return p.useSmart ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::ForegroundRole && !p.importable())
         return HiddenForeground;
-    if (role == Qt::BackgroundRole && p.reason == ImportProposal::Reason::Flagged)
-        return FlaggedBackground;
+    // proposals stand out in white from the stored rows in the grids' background colour
+    if (role == Qt::BackgroundRole)
+        return p.reason == ImportProposal::Reason::Flagged ? FlaggedBackground : QColor(Qt::white);
     if (role == Qt::EditRole) {
         switch (index.column()) {
         case Date: return p.date.isValid() ? QLocale().toString(p.date, dateEditFormat()) : QString();
