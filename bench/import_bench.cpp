@@ -4,6 +4,11 @@
 // the orders, the categories and the rules, whatever the length), and the same followed by the
 // import of every proposal in one transaction. Beside it the peer: `hledger import` of the same
 // file with 500 equivalent payee rules (skipped when hledger is not installed).
+//
+// Both sides are timed twice: wall-clock, and processor seconds (this process, which holds the
+// embedded engine, and hledger as a child process). On a machine that other work keeps busy the
+// wall-clock ratio swings widely while the processor-seconds ratio stays put; the summary
+// prints both.
 #include "LargeDatabase.h"
 
 #include "store/db/Database.h"
@@ -22,11 +27,35 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int Rules = 500;
 std::map<std::string, double> meanSeconds;
+std::map<std::string, double> meanCpuSeconds;
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall-clock and processor seconds of one timed piece.
+struct Stopwatch
+{
+    explicit Stopwatch(int who = RUSAGE_SELF) : who(who), cpuStart(cpuSeconds(who)) { wall.start(); }
+    void addTo(double& wallTotal, double& cpuTotal) const
+    {
+        wallTotal += static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        cpuTotal += cpuSeconds(who) - cpuStart;
+    }
+    int who;
+    double cpuStart;
+    QElapsedTimer wall;
+};
 
 QString dir()
 {
@@ -109,10 +138,12 @@ ImportAccount firstBankAccount(StatementImportStore& store)
     return {};
 }
 
-void record(benchmark::State& state, const std::string& name, double seconds, int runs)
+void record(benchmark::State& state, const std::string& name, double seconds, double cpu, int runs)
 {
     meanSeconds[name] = seconds / std::max(1, runs);
+    meanCpuSeconds[name] = cpu / std::max(1, runs);
     state.counters["lines"] = static_cast<double>(state.range(0));
+    state.counters["cpu_ms"] = meanCpuSeconds[name] * 1000;
 }
 
 void BM_ReadMapPropose(benchmark::State& state)
@@ -123,26 +154,27 @@ void BM_ReadMapPropose(benchmark::State& state)
     StatementImportStore store(*db);
     const ImportAccount account = firstBankAccount(store);
     double total = 0;
+    double cpu = 0;
     int runs = 0;
     int proposed = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch;
         StatementImport run(store, account);
         if (!run.load(file, headers(), {}))
             state.SkipWithError("the statement did not load");
         proposed = run.proposedCount();
-        total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        watch.addTo(total, cpu);
         ++runs;
     }
     state.counters["proposed"] = proposed;
-    record(state, "propose" + std::to_string(state.range(0)), total, runs);
+    record(state, "propose" + std::to_string(state.range(0)), total, cpu, runs);
 }
 
 void BM_ReadMapProposeImport(benchmark::State& state)
 {
     const QString file = statementFile(static_cast<int>(state.range(0)), prepare(QStringLiteral("import-probe.mdb")).last);
     double total = 0;
+    double cpu = 0;
     int runs = 0;
     int imported = 0;
     for (auto _ : state) {
@@ -152,16 +184,15 @@ void BM_ReadMapProposeImport(benchmark::State& state)
         StatementImportStore store(*db);
         const ImportAccount account = firstBankAccount(store);
         state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch;
         StatementImport run(store, account);
         run.load(file, headers(), {});
         imported = run.import(true, false).imported;
-        total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        watch.addTo(total, cpu);
         ++runs;
     }
     state.counters["imported"] = imported;
-    record(state, "import" + std::to_string(state.range(0)), total, runs);
+    record(state, "import" + std::to_string(state.range(0)), total, cpu, runs);
 }
 
 void BM_HledgerImport(benchmark::State& state)
@@ -186,6 +217,7 @@ void BM_HledgerImport(benchmark::State& state)
     }
     const QString journal = dir() + QStringLiteral("/statement.journal");
     double total = 0;
+    double cpu = 0;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -193,21 +225,20 @@ void BM_HledgerImport(benchmark::State& state)
         QFile::remove(dir() + QStringLiteral("/.latest.") + QFileInfo(csv).fileName());
         QFile(journal).open(QIODevice::WriteOnly);
         state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch(RUSAGE_CHILDREN);
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.setWorkingDirectory(dir());
         run.start(hledger, {QStringLiteral("-f"), journal, QStringLiteral("import"), csv, QStringLiteral("--rules-file"), rules});
         run.waitForFinished(-1);
-        total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        watch.addTo(total, cpu);
         ++runs;
         if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
             const QByteArray said = QByteArray::number(run.exitCode()) + ": " + run.readAll().right(300);
             state.SkipWithError(said.constData());
         }
     }
-    record(state, "hledger" + std::to_string(lines), total, runs);
+    record(state, "hledger" + std::to_string(lines), total, cpu, runs);
 }
 
 BENCHMARK(BM_ReadMapPropose)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -219,16 +250,23 @@ struct Summary
     ~Summary()
     {
         auto ms = [](const char* name) { return meanSeconds.count(name) ? meanSeconds[name] * 1000 : 0.0; };
+        auto cpuMs = [](const char* name) { return meanCpuSeconds.count(name) ? meanCpuSeconds[name] * 1000 : 0.0; };
         if (meanSeconds.count("import10000") && meanSeconds.count("import20000"))
             std::printf("statement import: 10,000 lines %.0f ms, 20,000 lines %.0f ms: %.2f (target <= 2.2)\n",
                         ms("import10000"), ms("import20000"), ms("import20000") / ms("import10000"));
+        if (meanCpuSeconds.count("import10000") && meanCpuSeconds.count("import20000"))
+            std::printf("  in processor seconds: %.0f ms and %.0f ms: %.2f\n", cpuMs("import10000"), cpuMs("import20000"),
+                        cpuMs("import20000") / cpuMs("import10000"));
         if (meanSeconds.count("propose10000") && meanSeconds.count("propose20000"))
             std::printf("read, map and propose: 10,000 lines %.0f ms, 20,000 lines %.0f ms: %.2f\n", ms("propose10000"),
                         ms("propose20000"), ms("propose20000") / ms("propose10000"));
-        if (meanSeconds.count("import10000") && meanSeconds.count("hledger10000"))
+        if (meanSeconds.count("import10000") && meanSeconds.count("hledger10000")) {
             std::printf("hledger import of the same 10,000 lines with %d rules %.0f ms: %.1f times the import "
                         "(target >= 10)\n",
                         Rules, ms("hledger10000"), ms("hledger10000") / ms("import10000"));
+            std::printf("processor seconds: import %.0f ms, hledger %.0f ms: %.1f times\n", cpuMs("import10000"),
+                        cpuMs("hledger10000"), cpuMs("hledger10000") / cpuMs("import10000"));
+        }
     }
 } summary;
 

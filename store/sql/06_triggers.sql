@@ -13,6 +13,8 @@
   Context variable USER_TRANSACTION.TALLICOR_RAW = '1': updates are stored exactly as
   given (no derivation, no marks). The recalculation sets it while writing balances, the
   make-room step while moving rows down; a caller that sets it owns the marks.
+  Context variable USER_TRANSACTION.TALLICOR_NETS = '1': inserts take the net amounts per
+  account kind (TRDACCAA, TRCACCAA, TRIACCAA) as given; the statement import sets it.
 */
 
 SET TERM ^ ;
@@ -46,6 +48,11 @@ BEGIN
   /* ISO 8601 week: 30 December 2024 is in week 1 */
   NEW.TRWEEK = EXTRACT(WEEK FROM NEW.TRDATE);
 
+  /* The statement import writes one account's pair in each row and gives the row's three net
+     amounts with it (TALLICOR_NETS = '1' in its transaction, cleared before it commits): its
+     inserts skip the sums over every slot. */
+  IF (NOT INSERTING OR RDB$GET_CONTEXT('USER_TRANSACTION', 'TALLICOR_NETS') IS DISTINCT FROM '1') THEN
+  BEGIN
   NEW.TRDACCAA =
       COALESCE(NEW.TRDACC01DEBAA, 0) - COALESCE(NEW.TRDACC01CREAA, 0) + COALESCE(NEW.TRDACC02DEBAA, 0) - COALESCE(NEW.TRDACC02CREAA, 0)
     + COALESCE(NEW.TRDACC03DEBAA, 0) - COALESCE(NEW.TRDACC03CREAA, 0) + COALESCE(NEW.TRDACC04DEBAA, 0) - COALESCE(NEW.TRDACC04CREAA, 0)
@@ -94,6 +101,7 @@ BEGIN
     + COALESCE(NEW.TRIACC25DEBAA, 0) - COALESCE(NEW.TRIACC25CREAA, 0) + COALESCE(NEW.TRIACC26DEBAA, 0) - COALESCE(NEW.TRIACC26CREAA, 0)
     + COALESCE(NEW.TRIACC27DEBAA, 0) - COALESCE(NEW.TRIACC27CREAA, 0) + COALESCE(NEW.TRIACC28DEBAA, 0) - COALESCE(NEW.TRIACC28CREAA, 0)
     + COALESCE(NEW.TRIACC29DEBAA, 0) - COALESCE(NEW.TRIACC29CREAA, 0) + COALESCE(NEW.TRIACC30DEBAA, 0) - COALESCE(NEW.TRIACC30CREAA, 0);
+  END
 
   /* scheduled definitions are listed by TRDATERECUR; it follows the start date */
   IF (NEW.TRST BETWEEN 'A' AND 'H') THEN

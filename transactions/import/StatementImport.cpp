@@ -15,6 +15,7 @@ StatementImport::StatementImport(StatementImportStore& store, ImportAccount acco
 bool StatementImport::load(const QString& path, const ImportSettings& settings, const Options& options)
 {
     path_ = path;
+    balanceCents_.reset();
     lines_.clear();
     proposals_.clear();
     roles_ = ColumnRoles{};
@@ -29,8 +30,12 @@ bool StatementImport::load(const QString& path, const ImportSettings& settings, 
     if (!statement_.ok())
         return false;
     const ColumnRoles recognised = settings.headers ? ColumnRoles::recognise(statement_.columnNames) : ColumnRoles{};
-    store_.populateMapping(account_.id, statement_.columnCount(), recognised);
-    store_.setLastStatement(account_.id, statement_.columnCount(), path);
+    const int columns = statement_.columnCount();
+    sameShapeAsLast_ = !account_.statementCount.isNull() && account_.statementCount.toInt() == columns;
+    store_.populateMapping(account_.id, columns, recognised);
+    store_.setLastStatement(account_.id, columns, path);
+    account_.statementCount = columns;
+    account_.statementPath = path;
     repropose(settings, options);
     return true;
 }
@@ -62,7 +67,27 @@ void StatementImport::repropose(const ImportSettings& settings, const Options& o
     proposing.olderThan = settings.lastDate;
     proposing.matchDays = options.matchDays;
     proposals_ = ImportProposer::propose(lines_, snapshot, store_.rules(), proposing);
-    balanceCents_ = store_.balanceCents(account_);
+    recentFrom_ = first.isValid() ? first.addDays(-options.recentDaysBefore)
+                                  : options.today.addDays(-options.recentDaysWithoutDates);
+    recent_.reset();
+}
+
+qint64 StatementImport::balanceCents() const
+{
+    if (!balanceCents_) {
+        balanceCents_ = 0;
+        balanceCents_ = store_.balanceCents(account_);
+    }
+    return *balanceCents_;
+}
+
+const std::vector<StoredTransaction>& StatementImport::recent() const
+{
+    if (!recent_) {
+        recent_.emplace();
+        *recent_ = store_.recentRows(account_, recentFrom_);
+    }
+    return *recent_;
 }
 
 int StatementImport::proposedCount() const
@@ -89,6 +114,18 @@ bool StatementImport::setTicked(int lineId, bool ticked)
         p->reason = ImportProposal::Reason::Unticked;
     if (ticked && p->reason == ImportProposal::Reason::Unticked)
         p->reason = ImportProposal::Reason::None;
+    return true;
+}
+
+bool StatementImport::setDate(int lineId, const QDate& date)
+{
+    ImportProposal* p = proposalOf(lineId);
+    if (!p || !date.isValid() || p->reason == ImportProposal::Reason::Flagged)
+        return false;
+    if (p->date != date) {
+        p->date = date;
+        p->order = 0; // placed after the rows stored on the new date
+    }
     return true;
 }
 

@@ -240,6 +240,38 @@ RegisterSnapshot StatementImportStore::snapshot(const ImportAccount& account, co
     return snapshot;
 }
 
+std::vector<StoredTransaction> StatementImportStore::recentRows(const ImportAccount& account, const QDate& from)
+{
+    std::vector<StoredTransaction> result;
+    const QString prefix = account.columnPrefix();
+    if (prefix.isEmpty() || !from.isValid())
+        return result;
+    DbTransaction tr(database_, DbTransaction::Mode::ReadOnly);
+    // Column names come from the account's kind and slot only.
+    DbStatement st(tr, QStringLiteral("SELECT TRID, TRDATE, TRORDER, TRTYPEID, TRCAT1, TRCAT2, TRCAT3, TRRMK, "
+                                      "COALESCE(%1DEBAA, 0) - COALESCE(%1CREAA, 0), TRHIGHLIGHT FROM TRANSACTIONS "
+                                      "WHERE TRST = '1' AND TRDATE >= :F AND (COALESCE(%1DEBAA, 0) <> 0 OR COALESCE(%1CREAA, 0) <> 0) "
+                                      "ORDER BY TRDATE, TRORDER, TRID")
+                           .arg(prefix));
+    st.bind(QStringLiteral("F"), from);
+    auto cursor = st.open();
+    while (cursor->fetch()) {
+        StoredTransaction row;
+        row.id = cursor->value(0).toInt();
+        row.date = cursor->value(1).toDate();
+        row.order = cursor->value(2).toInt();
+        row.type = cursor->value(3).toInt();
+        row.category1 = cursor->value(4).toInt();
+        row.category2 = cursor->value(5).toInt();
+        row.category3 = cursor->value(6).toInt();
+        row.comment = cursor->value(7).toString();
+        row.cents = static_cast<qint64>(std::llround(cursor->value(8).toDouble() * 100.0));
+        row.highlighted = cursor->value(9).toInt() != 0;
+        result.push_back(std::move(row));
+    }
+    return result;
+}
+
 qint64 StatementImportStore::balanceCents(const ImportAccount& account)
 {
     DbTransaction tr(database_, DbTransaction::Mode::ReadOnly);
@@ -365,10 +397,19 @@ ImportOutcome StatementImportStore::import(const ImportAccount& account, const s
         "AND (:TY <> 'C1' OR TICID = :CID) ORDER BY TIORDER, TIID"));
     DbStatement addCategory(tr, QStringLiteral(
         "INSERT INTO TITLES (TITYPE, TICID, TIORDER, TIDSC30) VALUES (:TY, :CID, :ORD, :NAME) RETURNING TIID"));
-    // Column names come from the account's kind and slot only.
+    // Column names come from the account's kind and slot only. Each row holds this account's
+    // pair alone, so its net amount per kind is known here: the row gives it and the insert
+    // trigger skips its sums over every slot (TALLICOR_NETS, cleared again before the commit).
+    const QChar kind = prefix.at(2); // D, C or I
+    auto net = [kind](QChar column) { return column == kind ? QStringLiteral(":NET") : QStringLiteral("0"); };
     DbStatement insert(tr, QStringLiteral(
         "INSERT INTO TRANSACTIONS (TRTYPEID, TRDATE, TRORDER, TRCAT1, TRCAT2, TRCAT3, TRST, %1DEBAA, %1CREAA, TRRMK, "
-        "TRRECALC, TRRECALCSOFT) VALUES (:TYPE, :DT, :ORD, :C1, :C2, :C3, '1', :DEB, :CRE, :RMK, 1, 2)").arg(prefix));
+        "TRRECALC, TRRECALCSOFT, TRDACCAA, TRCACCAA, TRIACCAA) "
+        "VALUES (:TYPE, :DT, :ORD, :C1, :C2, :C3, '1', :DEB, :CRE, :RMK, 1, 2, %2, %3, %4)")
+                               .arg(prefix, net(QLatin1Char('D')), net(QLatin1Char('C')), net(QLatin1Char('I'))));
+    DbStatement nets(tr, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_NETS', :ON) FROM RDB$DATABASE"));
+    nets.bind(QStringLiteral("ON"), QStringLiteral("1"));
+    nets.execute();
 
     QHash<QString, int> created;
     auto categoryId = [&](const QString& titleType, const QString& rawName, const QString& classCode) -> int {
@@ -418,8 +459,11 @@ ImportOutcome StatementImportStore::import(const ImportAccount& account, const s
         insert.bind(QStringLiteral("C1"), nullIfZero(category1));
         insert.bind(QStringLiteral("C2"), nullIfZero(category2));
         insert.bind(QStringLiteral("C3"), nullIfZero(category3));
-        insert.bind(QStringLiteral("DEB"), p.cents > 0 ? amount : 0.0);
-        insert.bind(QStringLiteral("CRE"), p.cents > 0 ? 0.0 : amount);
+        const double increase = p.cents > 0 ? amount : 0.0;
+        const double decrease = p.cents > 0 ? 0.0 : amount;
+        insert.bind(QStringLiteral("DEB"), increase);
+        insert.bind(QStringLiteral("CRE"), decrease);
+        insert.bind(QStringLiteral("NET"), increase - decrease);
         insert.bind(QStringLiteral("RMK"), p.comment.isEmpty() ? QVariant()
                                                                : QVariant(storable(p.comment, CommentLength, &outcome.notes)));
         insert.execute();
@@ -427,6 +471,8 @@ ImportOutcome StatementImportStore::import(const ImportAccount& account, const s
         if (!outcome.lastDate.isValid() || p.date > outcome.lastDate)
             outcome.lastDate = p.date;
     }
+    nets.bind(QStringLiteral("ON"), QVariant());
+    nets.execute();
     if (outcome.lastDate.isValid()) {
         DbStatement last(tr, QStringLiteral("UPDATE OR INSERT INTO STATEMENT_IMPORT (SIACID, SILASTDATE) VALUES (:ID, :D) MATCHING (SIACID)"));
         last.bind(QStringLiteral("ID"), account.id);

@@ -42,6 +42,21 @@ struct ImportSettings
     bool stored = false; // the row existed
 };
 
+// A stored actual row of the account, shown in the target beside the proposals.
+struct StoredTransaction
+{
+    int id = 0;
+    QDate date;
+    int order = 0;
+    int type = 0;
+    int category1 = 0;
+    int category2 = 0;
+    int category3 = 0;
+    QString comment;
+    qint64 cents = 0; // increase less decrease of the account
+    bool highlighted = false;
+};
+
 // What an import stored.
 struct ImportOutcome
 {
@@ -80,6 +95,8 @@ public:
     // The account's stored rows dated from..thru, the highest order of each date in that range
     // and every live category: one query each, whatever the size of the statement.
     RegisterSnapshot snapshot(const ImportAccount& account, const QDate& from, const QDate& thru);
+    // The account's actual rows dated from `from` on, in register order (date, order, key).
+    std::vector<StoredTransaction> recentRows(const ImportAccount& account, const QDate& from);
     // Increase less decrease of the account, opening balance included, in cents.
     qint64 balanceCents(const ImportAccount& account);
 

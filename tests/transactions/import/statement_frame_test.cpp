@@ -11,6 +11,7 @@
 #include "transactions/import/ui/StatementFrame.h"
 #include "transactions/import/ui/StatementModels.h"
 #include "transactions/import/ui/StatementSection.h"
+#include "transactions/register/RegisterRequest.h"
 
 #include <QLineEdit>
 #include <QSplitter>
@@ -209,6 +210,189 @@ TEST_F(StatementFrameTest, LeavingTheSectionKeepsThePaneWidthAndTheThreshold)
     frame->deactivate();
     EXPECT_EQ(Settings::instance().statementSplitterPosition, splitter->sizes().at(1));
     EXPECT_EQ(Settings::instance().statementAmountThreshold, 5.0);
+}
+
+} // namespace
+
+namespace {
+
+// The source grid's widths are kept per account and come back for a statement of the same
+// shape; another shape, or another account, starts from the contents.
+TEST_F(StatementFrameTest, TheSourceLayoutIsKeptPerAccountForAStatementOfTheSameShape)
+{
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", accountId}});
+    const int otherId = insert("ACCOUNTS", {{"ACTYPE", "1"}, {"ACNAME", "Spare"}, {"ACSTATEMENT", 1}}, "ACID").toInt();
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", otherId}});
+    const QString three = statement("Date,Amount,Merchant\n03/04/2024,-10.00,CAFE\n");
+    writeFile(dir.file("four.csv"), "Date,Amount,Merchant,Ref\n03/04/2024,-10.00,CAFE,1\n");
+    const QString settings = dir.file("Tallicor.ini");
+    TStatementFrame* frame = show();
+    frame->setSettingsFile(settings);
+    frame->selectAccount(accountId);
+    frame->chooseFile(three);
+    ASSERT_NE(frame->currentImport(), nullptr);
+    TallicorGrid* source = frame->sourceGrid();
+    source->setColumnWidth(2, 333); // the user widens "Amount"
+    IniFile saved;
+    ASSERT_TRUE(saved.load(settings));
+    EXPECT_EQ(saved.readString(QStringLiteral("GridStatement_ACID_%1").arg(accountId), "grStatement.COLUMN_2"), "2,333");
+
+    frame->cancel();
+    frame->selectAccount(accountId);
+    ASSERT_NE(frame->currentImport(), nullptr);
+    EXPECT_EQ(source->columnWidth(2), 333);
+
+    frame->chooseFile(dir.file("four.csv"));
+    EXPECT_NE(source->columnWidth(2), 333);
+
+    frame->selectAccount(otherId);
+    frame->chooseFile(three);
+    frame->chooseFile(three); // the same shape for this account now, but it has no layout of its own
+    EXPECT_NE(source->columnWidth(2), 333);
+}
+
+// While the mapping grid has the focus, the statement column of its current row is sky blue.
+TEST_F(StatementFrameTest, TheMappingGridsCurrentRowPaintsItsSourceColumn)
+{
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", accountId}});
+    TStatementFrame* frame = show();
+    frame->selectAccount(accountId);
+    frame->chooseFile(statement("Date,Amount,Merchant\n03/04/2024,-10.00,CAFE\n"));
+    QAbstractItemModel* source = frame->sourceGrid()->model();
+    auto painted = [&] {
+        std::vector<int> columns;
+        for (int column = 0; column < source->columnCount(); ++column)
+            if (source->index(0, column).data(Qt::BackgroundRole).value<QColor>() == StatementSourceModel::highlightColor())
+                columns.push_back(column);
+        return columns;
+    };
+    EXPECT_TRUE(painted().empty());
+    TallicorGrid* mapping = frame->mappingGrid();
+    mapping->setCurrentIndex(mapping->model()->index(1, 1));
+    EXPECT_TRUE(painted().empty()) << "the mapping grid does not have the focus yet";
+    mapping->setFocus();
+    EXPECT_EQ(painted(), std::vector<int>{2});
+    mapping->setCurrentIndex(mapping->model()->index(2, 1));
+    EXPECT_EQ(painted(), std::vector<int>{3});
+    frame->sourceGrid()->setFocus();
+    EXPECT_TRUE(painted().empty());
+}
+
+// The target shows the account's stored rows near the statement first, in the register's
+// colours and read-only; the proposals follow, and the grids still pair each line with its own.
+TEST_F(StatementFrameTest, TheTargetShowsTheStoredRowsReadOnlyInTheRegistersColours)
+{
+    Settings::instance().gridTotalsColor = 0x0000FF;  // red, written blue-green-red
+    Settings::instance().backgroundColor = 0xFF0000; // blue
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", accountId}});
+    const int plain = addTransaction("1", QDate(2024, 3, 1), 2, {{"TRDACC01CREAA", 4.0}});
+    const int marked = addTransaction("1", QDate(2024, 3, 2), 1, {{"TRDACC01DEBAA", 6.0}});
+    exec("UPDATE TRANSACTIONS SET TRHIGHLIGHT = 1 WHERE TRID = :ID", {{"ID", marked}});
+    Q_UNUSED(plain);
+    TStatementFrame* frame = show();
+    frame->selectAccount(accountId);
+    frame->chooseFile(statement("Date,Amount,Merchant\n03/04/2024,-10.00,CAFE\n03/05/2024,-12.00,SHOP\n"));
+    QAbstractItemModel* target = frame->targetGrid()->model();
+    ASSERT_EQ(target->rowCount(), 4);
+    EXPECT_EQ(target->index(0, StatementTargetModel::Decrease).data().toString(), QLocale().toString(4.0, 'f', 2));
+    EXPECT_EQ(target->index(1, StatementTargetModel::Increase).data().toString(), QLocale().toString(6.0, 'f', 2));
+    EXPECT_EQ(target->index(0, StatementTargetModel::Date).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::blue));
+    EXPECT_EQ(target->index(1, StatementTargetModel::Date).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(target->index(2, StatementTargetModel::Date).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    for (int column = 0; column < StatementTargetModel::ColumnCount; ++column) {
+        EXPECT_FALSE(target->flags(target->index(0, column)) & Qt::ItemIsEditable) << column;
+        EXPECT_FALSE(target->flags(target->index(0, column)) & Qt::ItemIsUserCheckable) << column;
+    }
+    EXPECT_FALSE(target->setData(target->index(0, StatementTargetModel::Type), 4, Qt::EditRole));
+
+    frame->sourceGrid()->setCurrentIndex(frame->sourceGrid()->model()->index(1, 1));
+    EXPECT_EQ(frame->targetGrid()->currentIndex().row(), 3);
+    frame->targetGrid()->setCurrentIndex(target->index(2, 1));
+    EXPECT_EQ(frame->sourceGrid()->currentIndex().row(), 0);
+    frame->targetGrid()->setCurrentIndex(target->index(0, 1)); // a stored row: the source stays
+    EXPECT_EQ(frame->sourceGrid()->currentIndex().row(), 0);
+
+    // Unticking a line removes its proposal from the import, never a stored row.
+    QAbstractItemModel* source = frame->sourceGrid()->model();
+    ASSERT_TRUE(source->setData(source->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    ASSERT_TRUE(frame->importStatement());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRDACC01CREAA <> 0 OR TRDACC01DEBAA <> 0").toInt(), 3);
+}
+
+// A proposal's date is typed in the user's format with a four-digit year; anything else is
+// refused with the message the register gives, and the date stays.
+TEST_F(StatementFrameTest, TypingAProposalsDate)
+{
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", accountId}});
+    TStatementFrame* frame = show();
+    frame->selectAccount(accountId);
+    frame->chooseFile(statement("Date,Amount,Merchant\n03/04/2024,-10.00,CAFE\n"));
+    QAbstractItemModel* target = frame->targetGrid()->model();
+    const QModelIndex date = target->index(0, StatementTargetModel::Date);
+    ASSERT_TRUE(target->flags(date) & Qt::ItemIsEditable);
+    const QString typed = QLocale().toString(QDate(2024, 3, 9), StatementTargetModel::dateEditFormat());
+    EXPECT_EQ(date.data(Qt::EditRole).toString(), QLocale().toString(QDate(2024, 3, 4), StatementTargetModel::dateEditFormat()));
+    ASSERT_TRUE(target->setData(date, typed, Qt::EditRole));
+    EXPECT_EQ(frame->currentImport()->proposals()[0].date, QDate(2024, 3, 9));
+
+    for (const char* wrong : {"31/31/2024", "yesterday", ""}) {
+        errors.clear();
+        EXPECT_FALSE(target->setData(date, QString::fromLatin1(wrong), Qt::EditRole)) << wrong;
+        ASSERT_EQ(errors.size(), 1) << wrong;
+        EXPECT_EQ(errors.first(), QString::fromLatin1(wrong) + " is not a valid date.");
+        EXPECT_EQ(frame->currentImport()->proposals()[0].date, QDate(2024, 3, 9)) << wrong;
+    }
+    ASSERT_TRUE(frame->importStatement());
+    EXPECT_EQ(scalar("SELECT TRDATE FROM TRANSACTIONS WHERE TRDACC01CREAA = 10").toDate(), QDate(2024, 3, 9));
+}
+
+// A place or purpose typed into a proposal is taken from the list when it is there (in any
+// letter case) and otherwise created as the register creates it: class "X", at once.
+TEST_F(StatementFrameTest, TypedPlacesAndPurposesAreFoundOrCreated)
+{
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", accountId}});
+    const int market = addItem("C2", "Market");
+    TStatementFrame* frame = show();
+    frame->selectAccount(accountId);
+    frame->chooseFile(statement("Date,Amount,Merchant\n03/04/2024,-10.00,CAFE\n"));
+    QAbstractItemModel* target = frame->targetGrid()->model();
+    const auto countOf = [&](const char* type) {
+        return scalar("SELECT COUNT(*) FROM TITLES WHERE TITYPE = :T", {{"T", type}}).toInt();
+    };
+    const int places = countOf("C2");
+    const int purposes = countOf("C3");
+
+    ASSERT_TRUE(target->setData(target->index(0, StatementTargetModel::Place), "MARKET", Qt::EditRole));
+    EXPECT_EQ(frame->currentImport()->proposals()[0].category2, market);
+    EXPECT_EQ(countOf("C2"), places);
+
+    ASSERT_TRUE(target->setData(target->index(0, StatementTargetModel::Purpose), "Birthday", Qt::EditRole));
+    const auto created = rows("SELECT TIID, TICID FROM TITLES WHERE TITYPE = 'C3' AND TIDSC30 = 'Birthday'");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0][1].toString().trimmed(), "X");
+    EXPECT_EQ(countOf("C3"), purposes + 1);
+    EXPECT_EQ(frame->currentImport()->proposals()[0].category3, created[0][0].toInt());
+    EXPECT_EQ(target->index(0, StatementTargetModel::Purpose).data().toString(), "Birthday");
+
+    ASSERT_TRUE(frame->importStatement());
+    EXPECT_EQ(scalar("SELECT TRCAT3 FROM TRANSACTIONS WHERE TRDACC01CREAA = 10").toInt(), created[0][0].toInt());
+}
+
+// After "Import" the register opens on everything: a drill-down a dashboard asked for earlier is
+// dropped, and the register is asked to clear its filters when it opens.
+TEST_F(StatementFrameTest, ImportHandsOverToTheRegisterWithoutFilters)
+{
+    exec("INSERT INTO STATEMENT_IMPORT (SIACID, SIHEADER) VALUES (:A, 1)", {{"A", accountId}});
+    RegisterRequest::instance().askDrillDown(951, "2", PeriodRange());
+    TStatementFrame* frame = show();
+    frame->selectAccount(accountId);
+    frame->chooseFile(statement("Date,Amount,Merchant\n03/04/2024,-10.00,CAFE\n"));
+    ASSERT_TRUE(frame->importStatement());
+    const RegisterRequest& request = RegisterRequest::instance();
+    EXPECT_TRUE(request.pending);
+    EXPECT_FALSE(request.drillDown.active);
+    EXPECT_FALSE(request.accountDrillDown);
+    RegisterRequest::instance().clear();
 }
 
 } // namespace

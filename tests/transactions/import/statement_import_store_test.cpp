@@ -1,4 +1,5 @@
 #include "ImportDatabaseFixture.h"
+#include "NamedCase.h"
 #include "transactions/import/ColumnRoles.h"
 
 namespace {
@@ -133,5 +134,68 @@ TEST_F(StatementImportStoreTest, AFailedImportLeavesNothingBehind)
     EXPECT_FALSE(value("SELECT TIID FROM TITLES WHERE TIDSC30 = 'Brand New'").isValid());
     EXPECT_FALSE(store->loadSettings(accountId).lastDate.isValid());
 }
+
+} // namespace
+
+namespace {
+
+// The import gives each row's net amount per account kind itself; what it stores must be what
+// the insert trigger's sums over every slot give for the same row, for every kind of account
+// and in both directions.
+struct NetsCase : NamedCase
+{
+    const char* kind;
+    int slot; // the account's slot once created (the fixture's bank account holds "1"/1)
+};
+
+class ImportedNets : public ImportDatabaseFixture, public ::testing::WithParamInterface<NetsCase>
+{
+};
+
+TEST_P(ImportedNets, AreTheSumsTheTriggerWouldGive)
+{
+    const NetsCase& c = GetParam();
+    ImportAccount target = account;
+    if (QString::fromLatin1(c.kind) != "1" || c.slot != 1) {
+        const int id = insert("ACCOUNTS", {{"ACTYPE", c.kind}, {"ACNAME", "Other"}, {"ACSTATEMENT", 1}}, "ACID").toInt();
+        commit();
+        target = *store->accountById(id);
+        ASSERT_EQ(target.slot, c.slot);
+    }
+    const QString path = writeStatement("s.csv", "Date,Amount,Merchant\n03/04/2024,-12.34,CAFE\n03/05/2024,56.78,PAY\n");
+    StatementImport::Options options;
+    options.today = QDate(2024, 6, 1);
+    StatementImport run(*store, target);
+    ImportSettings settings;
+    settings.headers = true;
+    ASSERT_TRUE(run.load(path, settings, options));
+    ASSERT_EQ(run.import(true, false).imported, 2);
+    commit();
+
+    const QString prefix = target.columnPrefix();
+    const auto stored = rows(QStringLiteral("SELECT TRDACCAA, TRCACCAA, TRIACCAA, COALESCE(%1DEBAA, 0) - COALESCE(%1CREAA, 0) "
+                                            "FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE")
+                                 .arg(prefix));
+    ASSERT_EQ(stored.size(), 2u);
+    const int own = QString("DCI").indexOf(prefix.at(2));
+    const double expected[] = {-12.34, 56.78};
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_DOUBLE_EQ(stored[row][3].toDouble(), expected[row]);
+        for (int kind = 0; kind < 3; ++kind)
+            EXPECT_DOUBLE_EQ(stored[row][kind].toDouble(), kind == own ? expected[row] : 0.0) << row << " " << kind;
+    }
+    // The same row written outside the import is summed by the trigger to the same figures.
+    exec(QStringLiteral("UPDATE TRANSACTIONS SET TRRMK = 'touched' WHERE TRST = '1'"));
+    commit();
+    const auto summed = rows("SELECT TRDACCAA, TRCACCAA, TRIACCAA FROM TRANSACTIONS WHERE TRST = '1' ORDER BY TRDATE");
+    for (int row = 0; row < 2; ++row)
+        for (int kind = 0; kind < 3; ++kind)
+            EXPECT_DOUBLE_EQ(summed[row][kind].toDouble(), stored[row][kind].toDouble());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImportedNets,
+                         ::testing::Values(NetsCase{{"bank_account"}, "1", 1}, NetsCase{{"second_bank_account"}, "1", 2},
+                                           NetsCase{{"credit_card"}, "2", 1}, NetsCase{{"investment"}, "3", 1}),
+                         CaseName());
 
 } // namespace

@@ -2,15 +2,23 @@
 
 #include "ChoiceDelegate.h"
 #include "StatementModels.h"
+#include "StatementSourceLayout.h"
+#include "reference/categories/CategoryEditor.h"
+#include "shell/AppPaths.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/grid/TallicorGrid.h"
+#include "shell/ui/main/MainForm.h"
+#include "shell/ui/main/MainFormHooks.h"
+#include "shell/ui/main/SectionCatalog.h"
 #include "store/DataModule.h"
 #include "store/db/DbError.h"
 #include "transactions/import/ColumnRoles.h"
+#include "transactions/register/RegisterRequest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -71,7 +79,8 @@ void showInformation(const QString& text)
 
 } // namespace
 
-TStatementFrame::TStatementFrame(QWidget* parent) : TChildFrame(FrameId, parent)
+TStatementFrame::TStatementFrame(QWidget* parent)
+    : TChildFrame(FrameId, parent), settingsFile_(AppPaths::instance().settingsFile)
 {
     buildScreen();
 }
@@ -202,12 +211,14 @@ void TStatementFrame::buildScreen()
                                                 grMapping_));
     for (auto column : {StatementTargetModel::Type, StatementTargetModel::Budget, StatementTargetModel::Place,
                         StatementTargetModel::Purpose}) {
+        // a place or purpose may be typed: a name not in the list is created as the register does
+        const bool typed = column == StatementTargetModel::Place || column == StatementTargetModel::Purpose;
         grImportTrans_->setItemDelegateForColumn(
             column, new ChoiceDelegate(
                         [this, column](const QModelIndex&) {
                             return choicesOf(targetModel_->names(column), column != StatementTargetModel::Type);
                         },
-                        grImportTrans_));
+                        grImportTrans_, typed));
     }
 
     auto* deleteRule = new QAction(QStringLiteral("Delete Smart Mapping for Selected Line"), grStatement_);
@@ -217,6 +228,15 @@ void TStatementFrame::buildScreen()
 
     grStatement_->installEventFilter(this);
     grImportTrans_->installEventFilter(this);
+    grMapping_->installEventFilter(this);
+    targetModel_->onNewName = [this](const QString& titleType, const QString& name) { return newCategory(titleType, name); };
+    targetModel_->onRefused = [](const QString& text) { showError(text); };
+    connect(grStatement_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!applyingLayout_ && grStatement_->isEnabled() && account_.id != 0 && run_)
+            saveSourceLayout();
+    });
+    connect(grMapping_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { highlightMappedColumn(); });
     sourceModel_->onTick = [this](int, bool) {
         targetModel_->refresh();
         updateFooter();
@@ -277,16 +297,7 @@ void TStatementFrame::buildScreen()
     connect(grStatement_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { followSource(current.row()); });
     connect(grImportTrans_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (linking_ || !run_ || current.row() < 0)
-                    return;
-                linking_ = true;
-                grStatement_->setCurrentIndex(sourceModel_->index(current.row(), grStatement_->currentIndex().column() < 0
-                                                                                      ? 0
-                                                                                      : grStatement_->currentIndex().column()));
-                linking_ = false;
-                refreshSmartPanel();
-            });
+            [this](const QModelIndex& current) { followTarget(current.row()); });
 }
 
 StatementImport::Options TStatementFrame::options() const
@@ -487,7 +498,16 @@ void TStatementFrame::load()
         showError(error);
         return;
     }
+    account_ = run_->account();
     showStatement();
+    // A new file starts from its contents; the account's saved layout when it fits the file.
+    applyingLayout_ = true;
+    grStatement_->resizeColumnsToContents();
+    QString error;
+    if (run_->sameShapeAsLast() && !settingsFile_.isEmpty()
+        && !StatementSourceLayout::restore(*grStatement_, account_.id, settingsFile_, &error))
+        showError(QStringLiteral("The column widths could not be read from %1: %2").arg(settingsFile_, error));
+    applyingLayout_ = false;
     if (!run_->statement().warnings.isEmpty()) {
         warnings_->setText(run_->statement().warnings.join(QLatin1Char('\n')).replace(QLatin1String("\n\r"), QLatin1String(" ")));
         warnings_->show();
@@ -509,16 +529,29 @@ void TStatementFrame::repopulate()
 
 void TStatementFrame::showStatement()
 {
+    // the stored rows and the balance are read here, where a failure can be shown
+    try {
+        run_->recent();
+        run_->balanceCents();
+    } catch (const DbError& e) {
+        showError(e.text());
+    }
+    // (re-populating keeps the source grid's widths: the grid re-applies them after the reset)
+    applyingLayout_ = true;
     sourceModel_->setImport(run_.get());
     targetModel_->setImport(run_.get());
+    const int mappingRow = grMapping_->currentIndex().row();
     mappingModel_->setRows(run_->statement().columnNames, run_->roles().codes(run_->statement().columnCount()));
+    if (mappingRow >= 0 && mappingRow < mappingModel_->rowCount())
+        grMapping_->setCurrentIndex(mappingModel_->index(mappingRow, 1));
+    applyingLayout_ = false;
     grStatement_->setEnabled(true);
     grImportTrans_->setEnabled(true);
-    grStatement_->resizeColumnsToContents();
     grImportTrans_->resizeColumnsToContents();
     grImportTrans_->setColumnWidth(StatementTargetModel::UserMapping, 55);
     if (sourceModel_->rowCount() > 0)
         grStatement_->setCurrentIndex(sourceModel_->index(0, 0));
+    highlightMappedColumn();
     updateFooter();
     refreshSmartPanel();
 }
@@ -553,10 +586,69 @@ void TStatementFrame::followSource(int row)
         return;
     if (!linking_) {
         linking_ = true;
-        grImportTrans_->setCurrentIndex(targetModel_->index(row, StatementTargetModel::Date));
+        grImportTrans_->setCurrentIndex(targetModel_->index(targetModel_->rowOfSourceRow(row), StatementTargetModel::Date));
         linking_ = false;
     }
     refreshSmartPanel();
+}
+
+void TStatementFrame::followTarget(int row)
+{
+    // a stored row has no statement line to go to
+    const int sourceRow = targetModel_->sourceRowOf(row);
+    if (linking_ || !run_ || sourceRow < 0)
+        return;
+    linking_ = true;
+    const int column = std::max(0, grStatement_->currentIndex().column());
+    grStatement_->setCurrentIndex(sourceModel_->index(sourceRow, column));
+    linking_ = false;
+    refreshSmartPanel();
+}
+
+void TStatementFrame::saveSourceLayout()
+{
+    if (settingsFile_.isEmpty() || account_.id == 0 || !run_)
+        return;
+    QString error;
+    if (!StatementSourceLayout::save(*grStatement_, account_.id, settingsFile_, &error))
+        showError(QStringLiteral("The column widths could not be saved to %1: %2").arg(settingsFile_, error));
+}
+
+void TStatementFrame::highlightMappedColumn()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    const bool mappingFocused = focus && (focus == grMapping_ || grMapping_->isAncestorOf(focus));
+    const int row = grMapping_->currentIndex().row();
+    sourceModel_->setHighlightedColumn(run_ && mappingFocused && row >= 0 ? row + 1 : 0);
+}
+
+int TStatementFrame::newCategory(const QString& titleType, const QString& name)
+{
+    Tdm* module = dm();
+    if (!module || !store_)
+        return 0;
+    try {
+        const int id = CategoryEditor::of(*module).addCategoryFromGrid(titleType, name,
+                                                                        QLatin1String(CategoryEditor::GridClass));
+        targetModel_->setNames(store_->names(QStringLiteral("TR")), store_->names(QStringLiteral("C1")),
+                               store_->names(QStringLiteral("C2")), store_->names(QStringLiteral("C3")));
+        return id;
+    } catch (const DbError& e) {
+        showError(e.text());
+        return 0;
+    }
+}
+
+void TStatementFrame::handOverToRegister()
+{
+    // The register opens on everything: a drill-down asked for earlier and its column filters
+    // step aside (an empty request drops them when the register opens), and its opening brings
+    // the balances up from the first imported row.
+    RegisterRequest& request = RegisterRequest::instance();
+    request.clear();
+    request.pending = true;
+    if (TMainForm* main = TMainForm::instance())
+        main->showSection(FrameId::Transactions);
 }
 
 void TStatementFrame::refreshSmartPanel()
@@ -574,9 +666,10 @@ void TStatementFrame::refreshSmartPanel()
     }
     const ImportProposal& p = run_->proposals()[row];
     eSource_->setText(p.smartSource);
+    const int targetRow = targetModel_->rowOfSourceRow(row);
     smartRule_->setText(p.ruleApplied ? QStringLiteral("Smart Mapping: %1 %2")
-                                            .arg(targetModel_->data(targetModel_->index(row, StatementTargetModel::Type), Qt::DisplayRole).toString(),
-                                                 targetModel_->data(targetModel_->index(row, StatementTargetModel::Budget), Qt::DisplayRole).toString())
+                                            .arg(targetModel_->index(targetRow, StatementTargetModel::Type).data().toString(),
+                                                 targetModel_->index(targetRow, StatementTargetModel::Budget).data().toString())
                                       : QString());
 }
 
@@ -616,6 +709,7 @@ bool TStatementFrame::importStatement()
     }
     if (run_->proposedCount() <= 0 && !AskConfirmation(NothingSelectedQuestion))
         return false;
+    saveSourceLayout();
     ImportOutcome outcome;
     QString deleteNote;
     try {
@@ -634,6 +728,7 @@ bool TStatementFrame::importStatement()
     if (!notes.isEmpty())
         showInformation(notes.join(QLatin1Char('\n')));
     cancel();
+    handOverToRegister();
     return true;
 }
 
@@ -656,6 +751,8 @@ void TStatementFrame::cancel()
 
 bool TStatementFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grMapping_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        highlightMappedColumn();
     if (event->type() != QEvent::KeyPress || (watched != grStatement_ && watched != grImportTrans_))
         return TChildFrame::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -45,6 +45,9 @@ public:
     TallicorGrid* mappingGrid() const { return grMapping_; }
     QString balanceFooter() const;
     QString smartText() const;
+    // The settings file that keeps the source grid's layout per account (the program's own
+    // unless a test gives another).
+    void setSettingsFile(const QString& path) { settingsFile_ = path; }
 
 protected:
     // Space in the source grid ticks or unticks its line; Ctrl+Tab moves between the two grids.
@@ -64,6 +67,13 @@ private:
     void learn(int lineId, int type, int c1, int c2, int c3, const QString& comment);
     void deleteSmartMapping();
     void followSource(int row);
+    void followTarget(int row);
+    void saveSourceLayout();
+    // Paints the statement column of the mapping grid's current row while that grid has the
+    // focus, and no column otherwise.
+    void highlightMappedColumn();
+    int newCategory(const QString& titleType, const QString& name);
+    void handOverToRegister();
     StatementImport::Options options() const;
 
     std::unique_ptr<StatementImportStore> store_;
@@ -72,6 +82,8 @@ private:
     bool settingControls_ = false;
     bool shownBefore_ = false;
     bool linking_ = false;
+    bool applyingLayout_ = false;
+    QString settingsFile_;
 
     QComboBox* cbAccount_ = nullptr;
     QLineEdit* feStatement_ = nullptr;

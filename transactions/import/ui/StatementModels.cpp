@@ -2,6 +2,7 @@
 
 #include "shell/ui/grid/TallicorGrid.h"
 #include "transactions/import/ColumnRoles.h"
+#include "shell/Settings.h"
 #include "transactions/import/StatementImport.h"
 
 #include <QColor>
@@ -28,6 +29,7 @@ void StatementSourceModel::setImport(StatementImport* run)
 {
     beginResetModel();
     run_ = run;
+    highlighted_ = 0;
     endResetModel();
 }
 
@@ -62,6 +64,8 @@ QVariant StatementSourceModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return line.fields.value(index.column() - 1);
+    if (role == Qt::BackgroundRole && index.column() == highlighted_)
+        return highlightColor();
     if (role == Qt::BackgroundRole && p.reason == ImportProposal::Reason::Flagged)
         return FlaggedBackground;
     if (role == Qt::ToolTipRole)
@@ -69,8 +73,29 @@ QVariant StatementSourceModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+QColor StatementSourceModel::highlightColor()
+{
+    return QColor(166, 202, 240); // sky blue
+}
+
+void StatementSourceModel::setHighlightedColumn(int statementColumn)
+{
+    const int column = run_ && statementColumn > 0 && statementColumn < columnCount() ? statementColumn : 0;
+    if (column == highlighted_)
+        return;
+    const int previous = highlighted_;
+    highlighted_ = column;
+    for (int changed : {previous, column})
+        if (changed > 0 && rowCount() > 0)
+            emit dataChanged(index(0, changed), index(rowCount() - 1, changed), {Qt::BackgroundRole});
+}
+
 QVariant StatementSourceModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // the names the source grid's saved layout ("GridStatement_ACID_" + account) keys its
+    // columns by: the statement's column numbers, which the layout is kept for
+    if (orientation == Qt::Horizontal && role == TallicorGrid::FieldNameRole)
+        return section == 0 ? QStringLiteral("TRST") : QStringLiteral("COLUMN_%1").arg(section);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !run_)
         return QAbstractTableModel::headerData(section, orientation, role);
     return section == 0 ? QStringLiteral("Import") : run_->statement().columnNames.value(section - 1);
@@ -100,6 +125,32 @@ bool StatementSourceModel::setData(const QModelIndex& index, const QVariant& val
 
 // --- target ---------------------------------------------------------------------------------
 
+namespace {
+
+// Colours in the settings are Windows values: blue, green, red from the high byte down.
+QColor settingsColor(int bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+QString named(const QHash<int, QString>& names, int id, const QString& newName = {})
+{
+    if (!newName.isEmpty())
+        return newName + QStringLiteral(" (new)");
+    return id == 0 ? QString() : names.value(id, QString::number(id));
+}
+
+// A typed name's number in a list, ignoring case; 0 when the list has none.
+int keyOfName(const QHash<int, QString>& names, const QString& name)
+{
+    for (auto it = names.begin(); it != names.end(); ++it)
+        if (it.value().compare(name, Qt::CaseInsensitive) == 0)
+            return it.key();
+    return 0;
+}
+
+} // namespace
+
 StatementTargetModel::StatementTargetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void StatementTargetModel::setImport(StatementImport* run)
@@ -128,6 +179,19 @@ const QHash<int, QString>& StatementTargetModel::names(Column column) const
     }
 }
 
+int StatementTargetModel::storedCount() const
+{
+    return run_ ? static_cast<int>(run_->recent().size()) : 0;
+}
+
+QString StatementTargetModel::dateEditFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
 void StatementTargetModel::refresh()
 {
     if (rowCount() > 0)
@@ -136,7 +200,7 @@ void StatementTargetModel::refresh()
 
 int StatementTargetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !run_ ? 0 : static_cast<int>(run_->proposals().size());
+    return parent.isValid() || !run_ ? 0 : storedCount() + static_cast<int>(run_->proposals().size());
 }
 
 int StatementTargetModel::columnCount(const QModelIndex& parent) const
@@ -148,15 +212,40 @@ QVariant StatementTargetModel::data(const QModelIndex& index, int role) const
 {
     if (!run_ || !index.isValid())
         return {};
-    const ImportProposal& p = run_->proposals()[index.row()];
+    if (index.row() < storedCount()) {
+        const StoredTransaction& row = run_->recent()[index.row()];
+        if (role == Qt::BackgroundRole) {
+            const Settings& settings = Settings::instance();
+            return settingsColor(row.highlighted ? settings.gridTotalsColor : settings.backgroundColor);
+        }
+        if (role == Qt::CheckStateRole && index.column() == UserMapping)
+            return Qt::Unchecked;
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
+        switch (index.column()) {
+        case Date: return QLocale().toString(row.date, QLocale::ShortFormat);
+        case Type: return named(types_, row.type);
+        case Budget: return named(budget_, row.category1);
+        case Place: return named(places_, row.category2);
+        case Purpose: return named(purposes_, row.category3);
+        case Comment: return row.comment;
+        case Increase: return row.cents > 0 ? amountText(row.cents) : QString();
+        case Decrease: return row.cents < 0 ? amountText(row.cents) : QString();
+        case Note: return QStringLiteral("stored");
+        default: return {};
+        }
+    }
+    const ImportProposal& p = run_->proposals()[index.row() - storedCount()];
     if (role == Qt::CheckStateRole && index.column() == UserMapping)
         return p.useSmart ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::ForegroundRole && !p.importable())
         return HiddenForeground;
-    if (role == Qt::BackgroundRole && p.reason == ImportProposal::Reason::Flagged)
-        return FlaggedBackground;
+    // proposals stand out in white from the stored rows in the grids' background colour
+    if (role == Qt::BackgroundRole)
+        return p.reason == ImportProposal::Reason::Flagged ? FlaggedBackground : QColor(Qt::white);
     if (role == Qt::EditRole) {
         switch (index.column()) {
+        case Date: return p.date.isValid() ? QLocale().toString(p.date, dateEditFormat()) : QString();
         case Type: return p.type;
         case Budget: return p.category1;
         case Place: return p.category2;
@@ -167,11 +256,6 @@ QVariant StatementTargetModel::data(const QModelIndex& index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    auto named = [](const QHash<int, QString>& names, int id, const QString& newName) {
-        if (!newName.isEmpty())
-            return newName + QStringLiteral(" (new)");
-        return id == 0 ? QString() : names.value(id, QString::number(id));
-    };
     switch (index.column()) {
     case Date: return p.date.isValid() ? QLocale().toString(p.date, QLocale::ShortFormat) : QString();
     case Type: return types_.value(p.type, QString::number(p.type));
@@ -214,36 +298,69 @@ QVariant StatementTargetModel::headerData(int section, Qt::Orientation orientati
 Qt::ItemFlags StatementTargetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!run_ || !index.isValid())
+    // stored rows are the register's: never changed here
+    if (!run_ || !index.isValid() || index.row() < storedCount())
         return f;
     if (index.column() == UserMapping)
         f |= Qt::ItemIsUserCheckable;
-    if (run_->proposals()[index.row()].reason != ImportProposal::Reason::Flagged
-        && (index.column() == Type || index.column() == Budget || index.column() == Place || index.column() == Purpose
-            || index.column() == Comment))
+    if (run_->proposals()[index.row() - storedCount()].reason != ImportProposal::Reason::Flagged
+        && (index.column() == Date || index.column() == Type || index.column() == Budget || index.column() == Place
+            || index.column() == Purpose || index.column() == Comment))
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool StatementTargetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!run_ || !index.isValid())
+    if (!run_ || !index.isValid() || index.row() < storedCount())
         return false;
-    ImportProposal& p = run_->proposals()[index.row()];
+    ImportProposal& p = run_->proposals()[index.row() - storedCount()];
     if (index.column() == UserMapping && role == Qt::CheckStateRole) {
         p.useSmart = value.toInt() == Qt::Checked;
         emit dataChanged(index, index);
         return true;
     }
-    if (role != Qt::EditRole)
+    if (role != Qt::EditRole || p.reason == ImportProposal::Reason::Flagged)
         return false;
+    if (index.column() == Date) {
+        const QString text = value.toString().trimmed();
+        QDate date = value.typeId() == QMetaType::QDate ? value.toDate() : QLocale().toDate(text, dateEditFormat());
+        if (!date.isValid())
+            date = QDate::fromString(text, Qt::ISODate);
+        if (!date.isValid() || !run_->setDate(p.lineId, date)) {
+            if (onRefused)
+                onRefused(text + QStringLiteral(" is not a valid date."));
+            return false;
+        }
+        emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(ColumnCount - 1));
+        return true;
+    }
     int type = p.type, c1 = p.category1, c2 = p.category2, c3 = p.category3;
     QString comment = p.comment;
+    // A place or purpose arrives as its number from the list, or as the text the user typed;
+    // -1 when a typed name could not be created.
+    auto category = [&](const QString& titleType, const QHash<int, QString>& names) -> int {
+        if (value.typeId() != QMetaType::QString)
+            return value.toInt();
+        const QString name = value.toString().trimmed();
+        if (name.isEmpty())
+            return 0;
+        if (const int known = keyOfName(names, name))
+            return known;
+        const int created = onNewName ? onNewName(titleType, name) : 0;
+        return created > 0 ? created : -1;
+    };
     switch (index.column()) {
     case Type: type = value.toInt(); break;
     case Budget: c1 = value.toInt(); break;
-    case Place: c2 = value.toInt(); break;
-    case Purpose: c3 = value.toInt(); break;
+    case Place:
+        if ((c2 = category(QStringLiteral("C2"), places_)) < 0)
+            return false;
+        break;
+    case Purpose:
+        if ((c3 = category(QStringLiteral("C3"), purposes_)) < 0)
+            return false;
+        break;
     case Comment: comment = value.toString(); break;
     default: return false;
     }

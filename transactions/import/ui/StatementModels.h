@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,12 @@ public:
     // The tick was changed: the frame re-reads the target and the footer.
     std::function<void(int lineId, bool ticked)> onTick;
 
+    // The statement column (1-based, 0 = none) painted sky blue while the mapping grid's
+    // current row names it.
+    void setHighlightedColumn(int statementColumn);
+    int highlightedColumn() const { return highlighted_; }
+    static QColor highlightColor();
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -27,9 +34,11 @@ public:
 
 private:
     StatementImport* run_ = nullptr;
+    int highlighted_ = 0;
 };
 
-// The target grid: one proposed transaction per line, with why a line is not proposed.
+// The target grid: the account's stored rows near the statement (read-only, in the register's
+// colours), then one proposed transaction per statement line, with why a line is not proposed.
 class StatementTargetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -44,8 +53,23 @@ public:
     void refresh();
     // A proposal's type, category or comment was changed by the user (the frame learns the rule).
     std::function<void(int lineId, int type, int c1, int c2, int c3, const QString& comment)> onCorrect;
+    // A place or purpose name typed into a proposal that is not in the list: the frame creates
+    // it ("C2" or "C3") and returns its number, or 0 when it could not.
+    std::function<int(const QString& titleType, const QString& name)> onNewName;
+    // A change the grid refuses, with the text the user is shown.
+    std::function<void(const QString& text)> onRefused;
 
     const QHash<int, QString>& names(Column column) const;
+
+    // Rows before the first proposal: the stored rows.
+    int storedCount() const;
+    // The target row of a statement line's proposal (by its source row), and back (-1 for a
+    // stored row).
+    int rowOfSourceRow(int sourceRow) const { return storedCount() + sourceRow; }
+    int sourceRowOf(int row) const { return row >= storedCount() ? row - storedCount() : -1; }
+    // The date as the cell editor shows and reads it: the user's short format with four-digit
+    // years (a two-digit year would be read as the 1900s).
+    static QString dateEditFormat();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
