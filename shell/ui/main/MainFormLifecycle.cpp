@@ -158,6 +158,9 @@ void TMainForm::formShow()
     ProcessState& state = ProcessState::instance();
     const AppPaths& paths = AppPaths::instance();
 
+    // The database's version decides whether the first section is the empty one (step 8).
+    if (hooks_.checkDatabaseVersion)
+        hooks_.checkDatabaseVersion();
     // 1. Loan list.
     if (hooks_.openLoanList) {
         const QList<LoanEntry> loans = hooks_.openLoanList();
