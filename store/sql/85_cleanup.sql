@@ -1,10 +1,11 @@
 /*
   Tallicor database: clean-up procedures.
 
-  TRUNCATETRANSACTIONS brings a sample household up to the day it is first opened: forecast
-  rows go (the schedules make them again), so do actual rows dated after today, and when the
+  TRUNCATETRANSACTIONS brings a sample household up to the day it is first opened: when the
   newest year of actual rows lies before the current year every dated row moves forward by
-  whole years so that the household looks current. Balances are recomputed at the end.
+  whole years so that the household looks current; forecast rows go and actual rows dated after
+  today too; the schedules then make their forecast from tomorrow on, and the balances are
+  recomputed.
 
   TRUNCATEDATABASE empties a database for a fresh start. The named items marked permanent
   (TITRUNCATE = 1) and the program's own items stay; PDEL_ALL = 1 also removes the accounts,
@@ -52,6 +53,7 @@ CREATE PROCEDURE TRUNCATETRANSACTIONS
 AS
   DECLARE VARIABLE newest INTEGER;
   DECLARE VARIABLE shift INTEGER;
+  DECLARE VARIABLE raw VARCHAR(255);
 BEGIN
   SELECT EXTRACT(YEAR FROM MAX(TRDATE)) FROM TRANSACTIONS WHERE TRST = '1' INTO newest;
   shift = EXTRACT(YEAR FROM CURRENT_DATE) - newest;
@@ -61,6 +63,13 @@ BEGIN
   DELETE FROM TRANSACTIONS WHERE TRST = '1' AND TRDATE > CURRENT_DATE;
   /* the period rows are rebuilt from the moved transactions at the next start */
   DELETE FROM TRANSACTIONS WHERE TRST = 'P';
+  /* every schedule counts as generated through today: its forecast starts tomorrow, with no
+     overdue rows for the months the household was not used */
+  raw = RDB$GET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW');
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW', '1');
+  UPDATE TRANSACTIONS SET TRFLAG = 1, TRRECURTHRU = CURRENT_DATE WHERE TRST BETWEEN 'A' AND 'H';
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'TALLICOR_RAW', raw);
+  EXECUTE PROCEDURE SCHEDULE_GENERATE(CURRENT_DATE);
   EXECUTE PROCEDURE RECALCULATERANSACTIONBALANCES;
 END^
 

@@ -74,7 +74,13 @@ TEST_F(CleanupProcedures, TruncateTransactionsBringsAnOldHouseholdUpToToday)
     EXPECT_DOUBLE_EQ(column(lastKept, "TRBALDEB").toDouble(), runningDebit);
     EXPECT_FALSE(column(forecast, "TRID").isValid());
     EXPECT_EQ(column(definition, "TRDATE").toDate(), made.addDays(-100).addYears(shift));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRST = '0'"), 0);
+    // The weekly schedule makes its forecast again, from tomorrow on only.
+    EXPECT_GT(value("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRST = '0' AND TRRECURID = :d", {{"d", definition}}).toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRST = '0' AND (TRRECURID IS DISTINCT FROM :d "
+                    "OR TRDATE <= CURRENT_DATE)",
+                    {{"d", definition}})
+                  .toInt(),
+              0);
     EXPECT_EQ(rows("SELECT BSFY, BSAA FROM BUDGET ORDER BY BSFY"),
               (std::vector<QVariantList>{{made.year() - 1 + shift, 100.0}, {made.year() + shift, 200.0}}));
     EXPECT_EQ(value("SELECT NVFY FROM NETWORTH_VALUES").toInt(), made.year() + shift);
