@@ -43,6 +43,8 @@ protected:
         db->detach();
         exec("INSERT INTO TRANSACTIONS (TRST, TRTYPEID, TRDATE, TRRMK) VALUES ('1', 2, :d, 'mine')",
              {{"d", QDate::currentDate()}});
+        // As every opening leaves it: balanced.
+        module->executeProcedure(QStringLiteral("RECALCULATERANSACTIONBALANCES"));
     }
     void TearDown() override
     {

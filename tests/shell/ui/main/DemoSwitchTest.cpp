@@ -6,6 +6,9 @@
 
 #include "ModuleWiring.h"
 #include "ProgramSections.h"
+#include "protection/NotesFile.h"
+#include "protection/VaultStore.h"
+#include "protection/ui/ProtectionSection.h"
 #include "shell/IniFile.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/grid/TallicorGrid.h"
@@ -48,6 +51,9 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // Update scripts are looked for inside the test's own folder only.
+        paths.updateScriptAppDataCopy = temp.path() + QStringLiteral("/appdata/Tallicor/update/update.sql");
+        AppPaths::setInstance(paths);
         installProgramSections(hooks);
         wireProgramHooks(hooks);
         TestDatabase::freshCopy(paths.dataFolder);
@@ -152,6 +158,9 @@ TEST_F(DemoSwitchTest, OpeningAndClosingTheDemoNeverTouchesTheUsersDataAndComesB
     EXPECT_EQ(gridBackgrounds(), QList<QColor>({QColor(Qt::white), QColor(Qt::white)}));
     EXPECT_TRUE(Settings::instance().demoOpened);
     EXPECT_EQ(remarks(), QStringList({QStringLiteral("demo past")})) << "the first opening cleans the demo";
+    // The vault and the notes sections work on the demo household's files.
+    EXPECT_EQ(ProtectionSection::notes().path(), paths.dataFolder + QStringLiteral("Demo.dat"));
+    EXPECT_EQ(ProtectionSection::vault().encryptedFile(), paths.dataFolder + QStringLiteral("DemoPasswords.enc"));
 
     // Work done in the demo stays in the demo.
     const QByteArray userFile = fileHash(paths.databaseFile);
@@ -169,6 +178,8 @@ TEST_F(DemoSwitchTest, OpeningAndClosingTheDemoNeverTouchesTheUsersDataAndComesB
     EXPECT_FALSE(form->windowTitle().contains(QStringLiteral("Demo Data")));
     EXPECT_EQ(gridBackgrounds(), QList<QColor>({settingsColor, settingsColor}));
     EXPECT_EQ(userRows(), mine);
+    EXPECT_EQ(ProtectionSection::notes().path(), paths.companionDataFile);
+    EXPECT_EQ(ProtectionSection::vault().encryptedFile(), paths.vaultEncryptedFile);
 
     // The second opening keeps what was entered in the demo.
     demoCommand()->trigger();
@@ -249,7 +260,7 @@ TEST_F(VersionMismatchTest, FirstStartShowsTheEmptySectionThenUpdatesAndOpensThe
     start(FrameId::BudgetTemplate);
 
     EXPECT_EQ(sectionsBeforeTick, FrameId::Dummy) << "the empty section is shown while the update is pending";
-    EXPECT_EQ(messages, QStringList({DatabaseUpdateStep::mismatchText(), QStringLiteral("Update complete!")}));
+    EXPECT_EQ(messages, QStringList({TextForDrawing(DatabaseUpdateStep::mismatchText()), QStringLiteral("Update complete!")}));
     EXPECT_EQ(downloads, 1);
     EXPECT_EQ(form->activeFrame().id, FrameId::Transactions);
     EXPECT_FALSE(ProcessState::instance().databaseUpdatePending);
@@ -267,7 +278,7 @@ TEST_F(VersionMismatchTest, WithoutTheUpdateServicesTheMessageComesBackAtEachTic
     execOn(paths.databaseFile, QStringLiteral("UPDATE PARAMS SET PADATA = '0.9.0' WHERE PANAME = 'DatabaseVersion'"));
     storeCount(0);
     start();
-    EXPECT_EQ(messages, QStringList({DatabaseUpdateStep::mismatchText()}));
+    EXPECT_EQ(messages, QStringList({TextForDrawing(DatabaseUpdateStep::mismatchText())}));
     EXPECT_EQ(form->activeFrame().id, FrameId::Dummy);
     form->updateTimerTick();
     EXPECT_EQ(messages.size(), 2);
@@ -282,7 +293,8 @@ TEST_F(VersionMismatchTest, SecondStartWarnsOnceAndOpensTheTransactions)
     start();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Update did not finish successfully."))) << messages.front().toStdString();
-    EXPECT_TRUE(messages.front().contains(Settings::instance().updateHost + QStringLiteral("/download")));
+    EXPECT_EQ(messages.front(), TextForDrawing(DatabaseUpdateStep::notFinishedText(
+                                    Settings::instance().updateHost + QStringLiteral("/download"))));
     EXPECT_EQ(form->activeFrame().id, FrameId::Transactions);
     EXPECT_EQ(Settings::instance().mandatoryUpdateCount, 3);
     form->updateTimerTick();
