@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut off in the middle of a statement that would run, and do harm, on its own.
         BrokenScript{{"Truncated"},
                      "INSERT INTO PARAMS (PANAME, PADATA) VALUES ('Marker', 'x');\n"
-                     "DELETE FROM PARAMS WHERE PANAME = 'CurrentUser' AND PADATA"},
+                     "DELETE FROM PARAMS WHERE PANAME = 'CurrentUser'"}, // ... AND PADATA = 'x'; was lost
         BrokenScript{{"Empty"}, "-- nothing\n"}),
     CaseName());
 
