@@ -11,6 +11,16 @@
 #include "shell/ui/main/MainFormHooks.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
+#include "store/upgrade/DatabaseUpdateStep.h"
+#include "store/upgrade/DatabaseVersion.h"
+#include "store/upgrade/DemoDatabase.h"
+#include "store/upgrade/UpdateScriptRunner.h"
+#include "shell/AppPaths.h"
+#include "protection/ui/ProtectionSection.h"
+#include "shell/ParamList.h"
+#include "shell/ui/about/SplashForm.h"
+#include "shell/ui/main/MainForm.h"
+#include "shell/ui/main/SectionCatalog.h"
 #include "transactions/PostingRules.h"
 
 #include <QApplication>
@@ -18,6 +28,7 @@
 #include <QCursor>
 #include <QPalette>
 #include <QDir>
+#include <QTimer>
 
 namespace {
 
@@ -32,7 +43,64 @@ QColor fromSettingsColor(int bgr)
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
+// The splash window's status line, while the splash window is up.
+void setSplashStatus(const QString& text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* splash = qobject_cast<TSplashForm*>(w)) {
+            splash->setStatus(text);
+            splash->repaint();
+        }
+    }
+}
+
+// The pending update script, applied to the demo and the user's database before the data module
+// attaches to a file. Nothing to do (and nothing touched) without a script.
+void applyPendingUpdateScript()
+{
+    const AppPaths& paths = AppPaths::instance();
+    UpdateScriptRunner runner({paths.updateScriptAppDataCopy, paths.updateScriptProgramCopy, paths.demoDatabaseFile,
+                               paths.databaseFile},
+                              {&setSplashStatus, [](const QString& text) { ShowErrorMessage(text); }});
+    runner.run();
+}
+
+void tickDatabaseUpdate()
+{
+    Settings& settings = Settings::instance();
+    DatabaseUpdateStep::Hooks hooks;
+    hooks.information = [](const QString& text) { ShowInformationMessage(text); };
+    hooks.warning = [](const QString& text) { ShowWarningMessage(text); };
+    hooks.stopTimer = [] {
+        if (TMainForm* window = TMainForm::instance())
+            window->updateTimer()->stop();
+    };
+    hooks.openTransactions = [] {
+        if (ShellHost* host = ShellHost::instance())
+            host->showSectionById(FrameId::Transactions);
+    };
+    // Reopening the user's database runs the data module's update-script step first.
+    hooks.applyUpdateScript = [] {
+        if (Tdm* module = dm())
+            module->open(AppPaths::instance().databaseFile);
+    };
+    const DatabaseUpdateServices& services = databaseUpdateServices();
+    hooks.compareVersions = services.compareVersions;
+    hooks.downloadScript = services.downloadScript;
+    hooks.install = services.install;
+    DatabaseUpdateStep step(hooks);
+    step.tick(ProcessState::instance(), settings.mandatoryUpdateCount,
+              ParamList::instance().value(QLatin1String(ParamList::DatabaseVersion)),
+              DatabaseVersion::programVersionText(), settings.updateHost + QStringLiteral("/download"));
+}
+
 } // namespace
+
+DatabaseUpdateServices& databaseUpdateServices()
+{
+    static DatabaseUpdateServices services;
+    return services;
+}
 
 void pumpPaintEvents()
 {
@@ -61,6 +129,7 @@ void wireScreensToDataModule(Tdm& module)
             QApplication::restoreOverrideCursor();
     };
     hooks.processEvents = &pumpPaintEvents;
+    module.setBeforeAttach(&applyPendingUpdateScript);
 
     FrameworkHooks::refreshCategoryListsIfPending = [&module] { module.postingRules().refreshCategoryListsIfPending(); };
     FrameworkHooks::refreshCategoryLists = [&module] { module.postingRules().refreshCategoryLists(); };
@@ -105,10 +174,28 @@ void wireProgramHooks(MainFormHooks& hooks)
         ShowErrorMessage(QStringLiteral("The column widths could not be saved to %1: %2")
                              .arg(QDir::toNativeSeparators(settingsFile), error));
     };
-    // The grid background of every section's grids; footers and cell colours follow each
-    // section's own re-apply step, which knows which footer is an expense.
+    hooks.checkDatabaseVersion = [] {
+        const ParamList& params = ParamList::instance();
+        const QString name = QLatin1String(ParamList::DatabaseVersion);
+        if (DatabaseVersion::check(params.contains(name), params.value(name), DatabaseVersion::programVersionText(),
+                                   Settings::instance().mandatoryUpdateCount))
+            ProcessState::instance().databaseUpdatePending = true;
+    };
+    hooks.databaseUpdateTick = &tickDatabaseUpdate;
+    // The demo household's database in place of the user's, or back. Synchronisation cycles do not
+    // start while the demo is open.
+    hooks.toggleDemo = [] {
+        const AppPaths& paths = AppPaths::instance();
+        DemoDatabase::toggle(*dm(), {paths.databaseFile, paths.demoDatabaseFile}, ProcessState::instance(),
+                             Settings::instance().demoOpened, paths.currentYear);
+        ProtectionSection::followDatabase();
+    };
+    // The grid background of every section's grids (white while the demo is open); footers and
+    // cell colours follow each section's own re-apply step, which knows which footer is an expense.
     hooks.applyGridColors = [] {
-        const QColor background = fromSettingsColor(Settings::instance().backgroundColor);
+        const QColor background = ProcessState::instance().demoMode
+                                      ? QColor(Qt::white)
+                                      : fromSettingsColor(Settings::instance().backgroundColor);
         for (TallicorGrid* grid : GridLayouts::collect(mainWindow())) {
             QPalette colors = grid->palette();
             colors.setColor(QPalette::Base, background);

@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+#include <functional>
 
 class Tdm;
 struct MainFormHooks;
@@ -16,3 +18,15 @@ void wireProgramHooks();
 // that status texts paint: never user input, never a timer (a recalculation must not start
 // inside the operation).
 void pumpPaintEvents();
+
+// What the database-update step takes from the update check: the version comparison (negative when
+// the first version is older), the script download (true when a complete, verified script is in
+// place) and the install of the newer program. Empty until the update check is wired in; while
+// they are, a first start with a version mismatch shows its message at each tick and changes nothing.
+struct DatabaseUpdateServices
+{
+    std::function<int(const QString& first, const QString& second)> compareVersions;
+    std::function<bool()> downloadScript;
+    std::function<void()> install;
+};
+DatabaseUpdateServices& databaseUpdateServices();

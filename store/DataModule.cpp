@@ -102,6 +102,8 @@ void Tdm::open(const QString& databaseFile)
 {
     ParamList::instance().clear();
     close();
+    if (beforeAttach_)
+        beforeAttach_();
     databaseFile_ = databaseFile;
     try {
         database_ = Database::attach(databaseFile);

@@ -77,6 +77,9 @@ public:
     // goes through the central error handler ("Database problem!").
     void open(const QString& databaseFile);
     bool isOpen() const;
+    // A step of every opening that runs after the previous file is closed and before the new one
+    // is attached: the pending update script, which attaches to the files itself.
+    void setBeforeAttach(std::function<void()> step) { beforeAttach_ = std::move(step); }
     QString databaseFile() const { return databaseFile_; }
     // Commits both transactions (each only if active) and closes the connection.
     void close();
@@ -196,6 +199,7 @@ private:
     Dataset* qRMKFilter_ = nullptr;
     Dataset* qIncExpFilter_ = nullptr;
     ModuleHooks hooks_;
+    std::function<void()> beforeAttach_;
     std::unique_ptr<AccountRecords> accounts_;
     std::unique_ptr<AccountGroups> accountGroups_;
     std::unique_ptr<Currencies> currencies_;

@@ -8,6 +8,7 @@
 #include "protection/ui/NotesFrame.h"
 #include "protection/ui/PasswordsFrame.h"
 #include "shell/AppPaths.h"
+#include "shell/ProcessState.h"
 #include "shell/Settings.h"
 #include "shell/Win1252.h"
 #include "shell/ui/ShellHost.h"
@@ -33,6 +34,36 @@ std::optional<SecretBytes>& presetPassword()
     return preset;
 }
 bool unattended = false;
+
+// The vault and notes of the database in use: the demo household keeps its own beside the demo
+// database, so that nothing done in the demo reaches the user's files.
+struct StoreFiles
+{
+    QString vaultEncrypted;
+    QString vaultPlain;
+    QString notes;
+};
+
+StoreFiles filesInForce()
+{
+    const AppPaths& paths = AppPaths::instance();
+    if (ProcessState::instance().demoMode)
+        return {paths.dataFolder + QStringLiteral("DemoPasswords.enc"), paths.dataFolder + QStringLiteral("DemoPasswords.xml"),
+                paths.dataFolder + QStringLiteral("Demo.dat")};
+    return {paths.vaultEncryptedFile, paths.vaultPlainFile, paths.companionDataFile};
+}
+
+// The demo vault is shipped under a password everybody knows.
+const SecretBytes& demoPassword()
+{
+    static const SecretBytes password = SecretBytes::fromPassword(QStringLiteral("demo"));
+    return password;
+}
+
+const SecretBytes& passwordInForce()
+{
+    return ProcessState::instance().demoMode ? demoPassword() : AccessPassword::instance().value();
+}
 
 // A refusal: a message box, or in an unattended run (nobody to close a box) standard error.
 void tell(const QString& text)
@@ -62,23 +93,35 @@ bool openVaultWith(const SecretBytes& password)
 
 } // namespace
 
-// Made for the data folder of the paths in force (tests start runs in several folders).
+// Made for the files in force: the data folder of the paths (tests start runs in several
+// folders) and the database open. The object stays the same, since the sections hold it; only
+// its files change (an open vault's text is dropped with them).
 VaultStore& vault()
 {
     static std::unique_ptr<VaultStore> store;
-    const AppPaths& paths = AppPaths::instance();
-    if (!store || store->encryptedFile() != paths.vaultEncryptedFile)
-        store = std::make_unique<VaultStore>(paths.vaultEncryptedFile, paths.vaultPlainFile);
+    const StoreFiles files = filesInForce();
+    if (!store)
+        store = std::make_unique<VaultStore>(files.vaultEncrypted, files.vaultPlain);
+    else if (store->encryptedFile() != files.vaultEncrypted)
+        *store = VaultStore(files.vaultEncrypted, files.vaultPlain);
     return *store;
 }
 
 NotesStore& notes()
 {
     static std::unique_ptr<NotesStore> store;
-    const AppPaths& paths = AppPaths::instance();
-    if (!store || store->path() != paths.companionDataFile)
-        store = std::make_unique<NotesStore>(paths.companionDataFile);
+    const StoreFiles files = filesInForce();
+    if (!store)
+        store = std::make_unique<NotesStore>(files.notes);
+    else if (store->path() != files.notes)
+        *store = NotesStore(files.notes);
     return *store;
+}
+
+void followDatabase()
+{
+    vault();
+    notes();
 }
 
 void usePasswordFromStandardInput()
@@ -137,6 +180,8 @@ void bringToRest()
 
 bool openVault()
 {
+    if (ProcessState::instance().demoMode)
+        return openVaultWith(demoPassword());
     AccessPassword& access = AccessPassword::instance();
     if (!access.isSet() && presetPassword()) {
         access.set(*presetPassword());
@@ -165,7 +210,7 @@ void install(MainFormHooks& hooks)
                                [](QWidget* parent) -> TChildFrame* { return new TNotesFrame(notes(), parent); });
     SectionCatalog::setFactory(TPasswordsFrame::FrameId, [](QWidget* parent) -> TChildFrame* {
         return new TPasswordsFrame(
-            vault(), []() -> const SecretBytes& { return AccessPassword::instance().value(); }, &openVault, parent);
+            vault(), []() -> const SecretBytes& { return passwordInForce(); }, &openVault, parent);
     });
 }
 

@@ -24,7 +24,11 @@ void bringToRest();
 // vault yet) or opens the vault with the one given at start. False stays where the user was.
 bool openVault();
 
+// The vault and notes of the database in use: the user's files, or the demo household's
+// ("DemoPasswords.enc", password "demo", and "Demo.dat") while the demo database is open.
 VaultStore& vault();
 NotesStore& notes();
+// Points both at the files of the database now open (after a switch to or from the demo).
+void followDatabase();
 
 } // namespace ProtectionSection

@@ -167,8 +167,9 @@ int DemoHousehold::fill(DbTransaction& transaction) const
     const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(random) <= percent; };
     const QString actual = QStringLiteral("1");
 
-    // Nine months of history, starting on the first of a month.
-    const QDate first = QDate(today_.year(), today_.month(), 1).addMonths(-9);
+    // Two years of history, starting on the first of a month, so that the dashboards compare a
+    // whole year with the one before.
+    const QDate first = QDate(today_.year(), today_.month(), 1).addMonths(-24);
     const QDate dayBefore = first.addDays(-1);
     out.post(actual, InitialBalance, dayBefore, InitialBalanceCategory, Bank, 0, {{column('D', Checking, true), 3250.00}},
              QStringLiteral("Opening balance"));

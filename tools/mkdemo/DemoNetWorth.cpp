@@ -77,7 +77,7 @@ int FillDemoNetWorth(DbTransaction& transaction, const QDate& today)
     const int saving = classCategory(transaction, "6");
     const int investing = classCategory(transaction, "5");
 
-    // the everyday history begins nine months back; the longer past runs three years before it
+    // the everyday history begins two years back; the longer past runs three years before it
     QDate begins;
     {
         DbStatement first(transaction, QStringLiteral("SELECT MIN(TRDATE) FROM TRANSACTIONS WHERE TRST = '1'"));

@@ -61,6 +61,10 @@ public:
     void reapplySettings();
     // What happens after the Options dialog closed with OK.
     void afterOptions(const OptionsOutcome& outcome);
+    // aDemo: from the user's database to the demo household's or back (MainFormDemo.cpp). The
+    // section shown leaves first; the data side is the toggleDemo hook; the window then follows
+    // the database it shows (command caption, grid colours, loans) and lands on the budget.
+    void switchDemoDatabase();
 
     // --section: the first show opens this section instead of the one "Init Frame" names.
     void setStartSection(int frameId) { startSection_ = frameId; }

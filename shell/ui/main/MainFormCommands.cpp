@@ -41,7 +41,7 @@ void TMainForm::connectCommands()
 
     on(A::FOptions, [this] { onOptions(); });
     on(A::SyncAccount, hook(hooks_.showSyncAccount));
-    on(A::Demo, hook(hooks_.toggleDemo));
+    on(A::Demo, [this] { switchDemoDatabase(); });
     on(A::FExit, [this] { close(); });
     on(A::Help, [] { HelpLauncher::open(QString::fromLatin1(HelpLauncher::TopicIntro)); });
     on(A::GettingStarted, [] { HelpLauncher::open(QString::fromLatin1(HelpLauncher::TopicGettingStarted)); });

@@ -41,6 +41,9 @@ struct MainFormHooks
     std::function<bool()> askPassword;
 
     // ---- show handler
+    // Before the first section is chosen: compares the database's version with the program's and
+    // marks a database update pending (ProcessState) on a mismatch.
+    std::function<void()> checkDatabaseVersion;
     // Step 1: opens the loan list (positioned on "Current Mortgage", else the last loan) and
     // returns the loans the Loans group shows.
     std::function<QList<LoanEntry>()> openLoanList;
@@ -61,7 +64,9 @@ struct MainFormHooks
     // ---- commands
     std::function<OptionsOutcome()> showOptions;            // aFOptions
     std::function<void()> showSyncAccount;                  // aSyncAccount
-    std::function<void()> toggleDemo;                       // aDemo
+    // aDemo, the data side: closes the connection and opens the other database (the demo mark
+    // in ProcessState says which one is open afterwards); throws when it could not switch.
+    std::function<void()> toggleDemo;
     std::function<void()> checkForUpdates;                  // aUpdateApp
     std::function<bool(int tab)> showCategories;            // aCat2 (tab 1), aCat3 (tab 2); true on OK
     std::function<void()> categoriesAccepted;               // the refreshes after the categories dialog
@@ -80,7 +85,8 @@ struct MainFormHooks
     // ---- re-applying settings
     // The section part of the re-apply step, by frame id, run before the common part.
     QMap<int, std::function<void(TChildFrame* frame)>> reapplySection;
-    // The colour part of the common step (once after start and after the colours changed).
+    // The colour part of the common step (once after start and after the colours changed, and at
+    // each switch to or from the demo database, which shows white grids).
     std::function<void()> applyGridColors;
 
     // ---- close handler, guarded block

@@ -103,7 +103,8 @@ bool TMainForm::createHandlerSteps()
     // 3. A database file must be there.
     if (bothMissing())
         return fatal(StartupMessages::databaseNotFound(paths, settings.useEncryption));
-    // 4. Demo command caption.
+    // 4. Every run starts on the user's own database.
+    state.demoMode = false;
     (*actions_)[MainAction::Demo]->setText(QStringLiteral("Open Demo Database"));
     // 5. Shared-folder conflict scan, unless another run is marked as active.
     if (!QFileInfo::exists(paths.runningMarkerFile) && hooks_.conflictScan)
@@ -158,6 +159,9 @@ void TMainForm::formShow()
     ProcessState& state = ProcessState::instance();
     const AppPaths& paths = AppPaths::instance();
 
+    // The database's version decides whether the first section is the empty one (step 8).
+    if (hooks_.checkDatabaseVersion)
+        hooks_.checkDatabaseVersion();
     // 1. Loan list.
     if (hooks_.openLoanList) {
         const QList<LoanEntry> loans = hooks_.openLoanList();
@@ -195,10 +199,11 @@ void TMainForm::formShow()
     // 10. Splash gone, start-up over.
     delete splash_;
     state.startingUp = false;
-    // 11. A pending database update gets its first step at once.
+    // 11. The update timer ticks from here on; a pending database update gets its first step at
+    // once (which may stop the timer again).
+    tiUpdateAvailable_->start();
     if (state.databaseUpdatePending && hooks_.databaseUpdateTick)
         hooks_.databaseUpdateTick();
-    tiUpdateAvailable_->start();
 
     if (!screenshotFile_.isEmpty()) {
         // A picture shows the window at a common desktop size whatever the (virtual) screen is,
