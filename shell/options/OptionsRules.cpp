@@ -27,11 +27,6 @@ auto call(const F& f, Args&&... args)
     return f(std::forward<Args>(args)...);
 }
 
-QString flagText(bool on)
-{
-    return on ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 void wipe(QString& text)
 {
     text.fill(QChar(u'\0'));

@@ -85,7 +85,7 @@ TOptionsForm::TOptionsForm(OptionsRules& rules, OptionsLists lists, QWidget* par
     buildAdvanced();
     load();
     connectHandlers();
-    resize(560, 460);
+    resize(780, 480);
 }
 
 TOptionsForm::~TOptionsForm() = default;

@@ -348,7 +348,13 @@ TEST_F(OptionsRulesTest, ARefusedDefaultCurrencyKeepsTheDialogOpenWithTheOldOne)
     EXPECT_EQ(param(ParamList::DefaultCurrency), "USD");
 
     // With a rate to the currency in use the same choice is taken.
-    exec(QStringLiteral("INSERT INTO RATES (RDFROM, RDTO, RDRATE) VALUES ('USD', 'EUR', 0.92)"));
+    Dataset* rates = module->qRates();
+    rates->open();
+    rates->append();
+    rates->setValue(QStringLiteral("RDFROM"), QStringLiteral("USD"));
+    rates->setValue(QStringLiteral("RDTO"), QStringLiteral("EUR"));
+    rates->setValue(QStringLiteral("RDRATE"), 0.92);
+    rates->post();
     rules->values().defaultCurrency = QStringLiteral("EUR");
     EXPECT_TRUE(rules->okClicked());
     EXPECT_EQ(param(ParamList::DefaultCurrency), "EUR");

@@ -26,7 +26,7 @@ protected:
     {
         int shown = -1;
         for (int i = 0; i < 4; ++i) {
-            if (form.keyGroupBox(KeyGroup(i))->isVisibleTo(&form)) {
+            if (!form.keyGroupBox(KeyGroup(i))->isHidden()) { // pages other than the current one are hidden
                 EXPECT_EQ(shown, -1) << "two key groups at once";
                 shown = i;
             }
@@ -58,7 +58,8 @@ TEST_F(OptionsFormTest, PagesAndControlsShowTheCurrentValues)
     EXPECT_EQ(form->control<QComboBox>("cbFiscalYearBegins")->currentText(), "April");
     EXPECT_EQ(form->control<QComboBox>("cbDefaultCurrency")->currentData().toString(), "USD");
     EXPECT_EQ(form->control<QLineEdit>("eDatabase")->text(), paths.dataFolder);
-    EXPECT_FALSE(form->control<QCheckBox>("chDropBoxSync")->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->control<QCheckBox>("chDropBoxSync")->isHidden());
+    EXPECT_FALSE(form->control<QCheckBox>("chDropBoxSync")->isChecked());
     EXPECT_EQ(form->control<QTableView>("grAccountGroups")->model()->rowCount(), 5);
     EXPECT_EQ(visibleGroup(*form), KeyGroup::Explanation);
 
