@@ -184,8 +184,12 @@ OptionsServices services(Tdm& module)
         if (Settings::instance().includeCashTransactions)
             rebuildNetWorth();
     };
-    // The register re-reads its forecast each time it is shown.
-    s.markForecastStale = [] {};
+    // The register opens a closed forecast when it is shown: closing it here makes that a re-read.
+    s.markForecastStale = [m] {
+        Dataset* forecast = m->qFutureTransactions();
+        if (forecast && forecast->isActive() && !forecast->isEditing())
+            forecast->close();
+    };
     s.relayBudgetPanes = [] {
         // The panes are laid out as the section opens.
         if (TBudgetTemplateFrame* frame = BudgetSection::frame()) {

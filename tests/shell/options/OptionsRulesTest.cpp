@@ -313,10 +313,13 @@ TEST_F(OptionsRulesTest, ANewHorizonIsStoredBeforeTheForecastIsBroughtInLine)
     same->close(true);
     EXPECT_TRUE(storedWhenActivated.isEmpty());
 
+    Dataset* forecast = module->qFutureTransactions();
+    forecast->open(); // as the register left it
     auto rules = open();
     rules->values().horizonDays = 90;
     rules->close(true);
     EXPECT_EQ(storedWhenActivated, QStringList{QStringLiteral("90")});
+    EXPECT_FALSE(forecast->isActive()); // re-read when the register is shown next
     EXPECT_TRUE(ProcessState::instance().NetWorthStale);
     module->readParams();
     EXPECT_EQ(OptionsValues::horizonOf(ParamList::instance()), 90);

@@ -3,7 +3,11 @@
 #include "OptionsTestSupport.h"
 #include "shell/ui/options/OptionsForm.h"
 
+#include "shell/ui/main/MainFormHooks.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -103,6 +107,33 @@ TEST_F(OptionsFormTest, OkWithDifferentPasswordsStaysOnTheDatabasePageUntilTheyM
     EXPECT_TRUE(Settings::instance().useEncryption);
     EXPECT_EQ(Settings::instance().roundAmounts, 3);
     EXPECT_EQ(Settings::instance().roundAmountsSavings, 3);
+}
+
+// The main window's Options command as the program wires it: the dialog opens over the program's
+// data module, and what it changed comes back for the re-apply step.
+TEST_F(OptionsFormTest, TheProgramsOptionsCommandShowsTheDialogAndReportsWhatChanged)
+{
+    MainFormHooks hooks;
+    OptionsWiring::install(hooks);
+    ASSERT_TRUE(hooks.showOptions);
+    bool answered = false;
+    QTimer::singleShot(0, qApp, [&answered] {
+        auto* form = qobject_cast<TOptionsForm*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        form->control<QComboBox>("cbRoundAmounts")->setCurrentIndex(3);
+        form->control<QCheckBox>("chNotes")->setChecked(false);
+        form->okButton()->click();
+        answered = true;
+    });
+    const OptionsOutcome outcome = hooks.showOptions();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_TRUE(outcome.refreshTransactions);
+    EXPECT_TRUE(outcome.sectionsChanged);
+    EXPECT_FALSE(outcome.colorsChanged);
+    EXPECT_FALSE(Settings::instance().showNotes);
+    EXPECT_EQ(Settings::instance().roundAmountsNet, 3);
 }
 
 // Pictures of three pages for the documentation:
