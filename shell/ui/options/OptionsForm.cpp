@@ -463,7 +463,8 @@ void TOptionsForm::followDependents()
     const auto follow = [this](const char* name, bool checked, bool enabled) {
         auto* box = control<QCheckBox>(name);
         const QSignalBlocker quiet(box);
-        box->setChecked(checked);
+        // A box that cannot take effect never looks switched on.
+        box->setChecked(checked && enabled);
         box->setEnabled(enabled);
     };
     follow("chShowBSInvestmentAccounts", v.showInvestmentAccountsOnDashboards,
