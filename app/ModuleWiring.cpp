@@ -1,4 +1,5 @@
 #include "ModuleWiring.h"
+#include "OptionsWiring.h"
 
 #include "shell/IniFile.h"
 #include "shell/ProcessState.h"
@@ -202,6 +203,7 @@ void wireProgramHooks(MainFormHooks& hooks)
             grid->setPalette(colors);
         }
     };
+    OptionsWiring::install(hooks);
 }
 
 void wireProgramHooks()

@@ -89,6 +89,9 @@ void Settings::load(const IniFile& ini, bool firstRun, const AppPaths& paths)
             readInto(*this, ini, binding);
     }
 
+    // A key of this program alone, kept out of the shared key table.
+    strongEncryption = ini.readBool(QLatin1String(K::SectionSecurity), QLatin1String(K::StrongEncryption), false);
+
     if (initFrame == EmptyFrame)
         initFrame = TransactionsFrame;
     ProcessState::instance().AutoRecalc = true;
@@ -155,6 +158,7 @@ void Settings::save(IniFile& ini) const
         if (binding.use != SettingsTable::ReadOnly)
             writeFrom(*this, ini, binding);
     }
+    ini.writeBool(QLatin1String(K::SectionSecurity), QLatin1String(K::StrongEncryption), strongEncryption);
     // An update address that is only the one built from "Update Host" is not stored, so that a
     // later change of the host moves every address with it.
     const QString update = QLatin1String(K::SectionUpdate);

@@ -188,6 +188,7 @@ public:
     bool confirmDelete = true;
     // [Security]
     bool useEncryption = false;
+    bool strongEncryption = false; // opt-in: salted slow key, authenticated chunks; off keeps files shareable
     // [Passwords]
     bool vaultUseGroups = true;
     bool showPasswords = true;

@@ -133,6 +133,8 @@ struct SettingsKeys
     // [Security]
     static constexpr char SectionSecurity[] = "Security";
     static constexpr char UseEncryption[] = "Use Encryption";
+    // This program's own: the files at rest in the strong format rather than the shared one.
+    static constexpr char StrongEncryption[] = "Strong Encryption";
     // [Passwords]
     static constexpr char SectionPasswords[] = "Passwords";
     static constexpr char VaultUseGroups[] = "Use Groups";
