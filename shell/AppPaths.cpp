@@ -90,7 +90,8 @@ void seed(const QString& target, const QStringList& sourceFolders, QStringList& 
     }
     if (made)
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    for (const QString& name : {kDatabase, kDemo}) {
+    // The demo household's notes and vault travel with its database.
+    for (const QString& name : {kDatabase, kDemo, QStringLiteral("Demo.dat"), QStringLiteral("DemoPasswords.enc")}) {
         if (exists(target + name) || (name == kDatabase && exists(target + kEncrypted)))
             continue;
         for (const QString& folder : sourceFolders) {

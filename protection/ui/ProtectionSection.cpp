@@ -104,6 +104,7 @@ VaultStore& vault()
         store = std::make_unique<VaultStore>(files.vaultEncrypted, files.vaultPlain);
     else if (store->encryptedFile() != files.vaultEncrypted)
         *store = VaultStore(files.vaultEncrypted, files.vaultPlain);
+    store->setStrongFormat(Settings::instance().strongEncryption);
     return *store;
 }
 
@@ -171,6 +172,7 @@ void bringToRest()
     const Tdm* module = dm();
     DatabaseAtRest::CloseOptions options;
     options.useEncryption = Settings::instance().useEncryption;
+    options.strongFormat = Settings::instance().strongEncryption;
     options.databaseClosed = !module || !module->isOpen();
     const QStringList problems = DatabaseAtRest::bringToRest(ProtectedFiles::from(AppPaths::instance()), options,
                                                              AccessPassword::instance().value());

@@ -166,8 +166,13 @@ TEST_F(AppPathsTest, InstalledTreeAnywhereSeedsTheUsersDataFromItsSharedFolder)
     put(program + QStringLiteral("tallicor"), "executable");
     put(prefix + QStringLiteral("/share/tallicor/Tallicor.mdb"), "shipped database");
     put(prefix + QStringLiteral("/share/tallicor/help/0101Intro.html"), "help");
+    const QStringList demoFiles = {QStringLiteral("Demo.mdb"), QStringLiteral("Demo.dat"), QStringLiteral("DemoPasswords.enc")};
+    for (const QString& name : demoFiles)
+        put(prefix + QStringLiteral("/share/tallicor/") + name, name.toLatin1());
 
     const AppPaths p = resolve(program);
+    for (const QString& name : demoFiles)
+        EXPECT_EQ(contentOf(p.dataFolder + name), name.toLatin1()) << "the demo household is seeded whole";
     EXPECT_TRUE(p.installed);
     EXPECT_EQ(p.resourceFolder, prefix + QStringLiteral("/share/tallicor/"));
     EXPECT_EQ(p.helpFolder, prefix + QStringLiteral("/share/tallicor/help/"));

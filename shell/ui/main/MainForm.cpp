@@ -331,8 +331,14 @@ bool TMainForm::sectionExists(int frameId) const
 
 void TMainForm::afterOptions(const OptionsOutcome& outcome)
 {
-    if (!outcome.accepted)
+    // Colours restored to their defaults stay in force even when the dialog was cancelled.
+    if (!outcome.accepted) {
+        if (outcome.colorsChanged) {
+            colorsApplied_ = false;
+            reapplySettings();
+        }
         return;
+    }
     if (outcome.colorsChanged)
         colorsApplied_ = false;
     reapplySettings();
