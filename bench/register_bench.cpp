@@ -54,7 +54,8 @@ RegisterFilter allDates()
     return filter;
 }
 
-// A filter click: only the rows with an amount in the first debit account, over all dates.
+// A filter click: only the rows with an amount in the first debit account, over all dates. The
+// register re-reads its rows and its five filter lists; the footers stay.
 RegisterFilter oneAccount()
 {
     RegisterFilter filter = allDates();
@@ -98,9 +99,10 @@ void floor(benchmark::State& state, const std::string& name, const RegisterFilte
     measure(state, name, [&] { return fetchFloor(filter, subtotals, kind); });
 }
 
-// What the register does to open or to apply a filter: the build, the model over the rows and
-// one screen of cells, the footers.
-void open(benchmark::State& state, const std::string& name, const RegisterFilter& filter, SubtotalChoice subtotals)
+// What the register does to open: the build, the model over the rows and one screen of cells,
+// and (on opening only; a filter change keeps them) the footers' grand totals.
+void open(benchmark::State& state, const std::string& name, const RegisterFilter& filter, SubtotalChoice subtotals,
+          bool footers = true)
 {
     Tdm& module = *Register::instance().module;
     measure(state, name, [&] {
@@ -112,9 +114,11 @@ void open(benchmark::State& state, const std::string& name, const RegisterFilter
             for (int column = 0; column < model.columnCount(); ++column)
                 benchmark::DoNotOptimize(model.index(row, column).data());
         }
-        const auto actual = RegisterTotals::footerValues(RegisterTotals::read(module, false));
-        const auto projected = RegisterTotals::footerValues(RegisterTotals::read(module, true));
-        benchmark::DoNotOptimize(actual.size() + projected.size());
+        if (footers) {
+            const auto actual = RegisterTotals::footerValues(RegisterTotals::read(module, false));
+            const auto projected = RegisterTotals::footerValues(RegisterTotals::read(module, true));
+            benchmark::DoNotOptimize(actual.size() + projected.size());
+        }
         return model.rowCount();
     });
 }
@@ -152,7 +156,7 @@ void BM_RegisterRawFloorFilter(benchmark::State& state)
 }
 void BM_RegisterFilterChange(benchmark::State& state)
 {
-    open(state, "filter change", oneAccount(), Weekly);
+    open(state, "filter change", oneAccount(), Weekly, false);
 }
 
 // Moving the cursor over every row and reading a screen at each page: memory only.
