@@ -126,6 +126,44 @@ void open(benchmark::State& state, const std::string& name, const RegisterFilter
 constexpr SubtotalChoice Weekly{true, false};
 constexpr SubtotalChoice Plain{};
 
+// The parts of an opening, each alone: the register's own rows (what the data layer adds to the
+// engine's floor), the five filter lists, the footers' two aggregate queries.
+void BM_RegisterRowsOnlyPlain(benchmark::State& state)
+{
+    Tdm& module = *Register::instance().module;
+    measure(state, "rows only plain", [&] {
+        Dataset& records = *module.qTransactions();
+        records.close();
+        RegisterQuery(module).rewrite(allDates(), Plain);
+        records.open();
+        return records.rowCount();
+    });
+}
+void BM_RegisterFilterListsOnly(benchmark::State& state)
+{
+    Tdm& module = *Register::instance().module;
+    measure(state, "filter lists only", [&] {
+        RegisterQuery query(module);
+        query.rewrite(allDates(), Plain);
+        int rows = 0;
+        for (Dataset* list : query.filterLists()) {
+            list->close();
+            list->open();
+            rows += list->rowCount();
+        }
+        return rows;
+    });
+}
+void BM_RegisterFootersOnly(benchmark::State& state)
+{
+    Tdm& module = *Register::instance().module;
+    measure(state, "footers only", [&] {
+        const auto actual = RegisterTotals::footerValues(RegisterTotals::read(module, false));
+        const auto projected = RegisterTotals::footerValues(RegisterTotals::read(module, true));
+        return actual.size() + projected.size();
+    });
+}
+
 void BM_RegisterRawFloorWeekly(benchmark::State& state)
 {
     floor(state, "raw floor weekly", allDates(), Weekly, FloorKind::Raw);
@@ -183,6 +221,9 @@ BENCHMARK(BM_RegisterOpenWeekly)->Unit(benchmark::kMillisecond)->Iterations(3)->
 BENCHMARK(BM_RegisterRawFloorPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterVariantFloorPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterOpenPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterRowsOnlyPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterFilterListsOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterFootersOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterRawFloorFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterFilterChange)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterScrollEveryRow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -203,6 +244,7 @@ struct Summary
         ratio("register open (weekly subtotals)", "open weekly", "variant floor weekly");
         ratio("register open (no subtotals)", "open plain", "raw floor plain");
         ratio("register open (no subtotals)", "open plain", "variant floor plain");
+        ratio("register rows alone (no subtotals)", "rows only plain", "raw floor plain");
         ratio("filter change (one account's rows)", "filter change", "raw floor filter");
     }
 } summary;

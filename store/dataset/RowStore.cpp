@@ -36,7 +36,7 @@ const quint64* RowStore::cellWord(int row, int column, bool* pooled) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return nullptr;
-    const quint64* base = arena_.data() + starts_[static_cast<size_t>(row)];
+    const quint64* base = rowWords(starts_[static_cast<size_t>(row)]);
     const int word = column >> 6;
     const quint64 bit = quint64(1) << (column & 63);
     if (!(base[word] & bit))
@@ -87,19 +87,27 @@ QVariantList RowStore::row(int row) const
     return values;
 }
 
-size_t RowStore::rowLength(size_t start) const
+const quint64* RowStore::rowWords(quint64 start) const
 {
+    return chunks_[static_cast<size_t>(start >> 32)].data() + (start & 0xffffffffu);
+}
+
+size_t RowStore::rowLength(quint64 start) const
+{
+    const quint64* base = rowWords(start);
     const int words = bitmapWords();
     size_t cells = 0;
     for (int i = 0; i < words; ++i)
-        cells += static_cast<size_t>(std::popcount(arena_[start + static_cast<size_t>(i)]));
+        cells += static_cast<size_t>(std::popcount(base[i]));
     return 2 * static_cast<size_t>(words) + cells;
 }
 
 size_t RowStore::bytesUsed() const
 {
-    size_t bytes = arena_.capacity() * sizeof(quint64) + starts_.capacity() * sizeof(size_t) +
-                   pool_.capacity() * sizeof(QVariant) + texts_.capacity() * sizeof(QString);
+    size_t bytes = starts_.capacity() * sizeof(quint64) + pool_.capacity() * sizeof(QVariant) +
+                   texts_.capacity() * sizeof(QString);
+    for (const std::vector<quint64>& chunk : chunks_)
+        bytes += chunk.capacity() * sizeof(quint64);
     for (const QString& text : texts_)
         bytes += static_cast<size_t>(text.capacity()) * sizeof(QChar);
     return bytes;
@@ -157,9 +165,24 @@ void RowStore::Builder::setVariant(int column, const QVariant& value)
 
 void RowStore::Builder::finish()
 {
-    store_.starts_.push_back(store_.arena_.size());
-    store_.arena_.insert(store_.arena_.end(), words_.begin(), words_.end());
+    store_.starts_.push_back(store_.place(words_));
     words_.assign(2 * static_cast<size_t>(store_.bitmapWords()), 0);
+}
+
+// Chunks start small (most record sets are short lists) and grow to a fixed size.
+quint64 RowStore::place(const std::vector<quint64>& words)
+{
+    constexpr size_t FirstChunk = 256, LargestChunk = size_t(1) << 16;
+    if (chunks_.empty() || chunks_.back().size() + words.size() > chunks_.back().capacity()) {
+        const size_t grown = chunks_.empty() ? FirstChunk : std::min(LargestChunk, chunks_.back().capacity() * 2);
+        chunks_.emplace_back();
+        chunks_.back().reserve(std::max(grown, words.size()));
+    }
+    std::vector<quint64>& chunk = chunks_.back();
+    const quint64 start = (static_cast<quint64>(chunks_.size() - 1) << 32) | chunk.size();
+    chunk.insert(chunk.end(), words.begin(), words.end());
+    liveWords_ += words.size();
+    return start;
 }
 
 quint32 RowStore::textIndex(const QString& text)
@@ -215,28 +238,28 @@ void RowStore::encodeCell(Builder& builder, int column, const QVariant& value)
     builder.setVariant(column, value);
 }
 
-size_t RowStore::encode(const QVariantList& values)
+quint64 RowStore::encode(const QVariantList& values)
 {
     Builder builder(*this);
     const int count = std::min(columnCount(), static_cast<int>(values.size()));
     for (int column = 0; column < count; ++column)
         encodeCell(builder, column, values[column]);
     builder.finish();
-    const size_t start = starts_.back();
+    const quint64 start = starts_.back();
     starts_.pop_back();
     return start;
 }
 
 void RowStore::append(const QVariantList& values)
 {
-    const size_t start = encode(values);
+    const quint64 start = encode(values);
     starts_.push_back(start);
 }
 
 void RowStore::insert(int position, const QVariantList& values)
 {
     position = std::clamp(position, 0, rowCount());
-    const size_t start = encode(values);
+    const quint64 start = encode(values);
     starts_.insert(starts_.begin() + position, start);
 }
 
@@ -244,7 +267,7 @@ void RowStore::replace(int row, const QVariantList& values)
 {
     if (row < 0 || row >= rowCount())
         return;
-    const size_t start = encode(values);
+    const quint64 start = encode(values);
     dropRow(starts_[static_cast<size_t>(row)]);
     starts_[static_cast<size_t>(row)] = start;
     compactIfWasteful();
@@ -259,36 +282,40 @@ void RowStore::erase(int row)
     compactIfWasteful();
 }
 
-void RowStore::dropRow(size_t start)
+void RowStore::dropRow(quint64 start)
 {
-    wasted_ += rowLength(start);
+    const size_t length = rowLength(start);
+    wasted_ += length;
+    liveWords_ -= length;
 }
 
 // Rows replaced or erased leave their words behind; once they are most of the arena, the live
-// rows are copied into a fresh one.
+// rows are copied into fresh chunks.
 void RowStore::compactIfWasteful()
 {
-    if (wasted_ < 4096 || wasted_ * 2 < arena_.size())
+    if (wasted_ < 4096 || wasted_ < liveWords_)
         return;
-    std::vector<quint64> fresh;
-    fresh.reserve(arena_.size() - wasted_);
-    for (size_t& start : starts_) {
-        const size_t length = rowLength(start);
-        const size_t moved = fresh.size();
-        fresh.insert(fresh.end(), arena_.begin() + static_cast<std::ptrdiff_t>(start),
-                     arena_.begin() + static_cast<std::ptrdiff_t>(start + length));
-        start = moved;
+    RowStore fresh(types_);
+    fresh.texts_ = std::move(texts_);
+    fresh.textIndexes_ = std::move(textIndexes_);
+    fresh.pool_ = std::move(pool_);
+    fresh.starts_.reserve(starts_.size());
+    std::vector<quint64> words;
+    for (quint64 start : starts_) {
+        const quint64* base = rowWords(start);
+        words.assign(base, base + rowLength(start));
+        fresh.starts_.push_back(fresh.place(words));
     }
-    arena_ = std::move(fresh);
-    wasted_ = 0;
+    *this = std::move(fresh);
 }
 
 void RowStore::clear()
 {
-    arena_.clear();
-    arena_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
     starts_.clear();
     starts_.shrink_to_fit();
+    liveWords_ = 0;
     wasted_ = 0;
     texts_.clear();
     textIndexes_.clear();

@@ -8,7 +8,8 @@
 
 // The rows of a record set, kept compact: a value becomes a QVariant only when it is read.
 //
-// Each row is a run of 64-bit words in one arena: a bitmap of the cells that hold a value, a
+// Each row is a run of 64-bit words in an arena of chunks (no row is ever moved to make room, so
+// a growing store never holds two copies of its rows): a bitmap of the cells that hold a value, a
 // bitmap of the cells kept in the side pool, then one word per cell that holds a value, in
 // column order (so a cell's word is found by counting the bits before it). A null cell costs one
 // bit: the register's rows, whose 180 amount columns are nearly all empty, take a few hundred
@@ -65,21 +66,25 @@ private:
 
     static Kind kindOf(QMetaType::Type type);
     int bitmapWords() const { return (columnCount() + 63) / 64; }
-    size_t rowLength(size_t start) const;
+    size_t rowLength(quint64 start) const;
+    const quint64* rowWords(quint64 start) const;
+    // Puts a row's words at the end of the arena and returns where they start.
+    quint64 place(const std::vector<quint64>& words);
     // The word of a cell that holds a value; nullptr for a null cell.
     const quint64* cellWord(int row, int column, bool* pooled) const;
     // Encodes a row at the end of the arena and returns where it starts.
-    size_t encode(const QVariantList& values);
+    quint64 encode(const QVariantList& values);
     void encodeCell(Builder& builder, int column, const QVariant& value);
     quint32 textIndex(const QString& text);
     quint32 poolIndex(const QVariant& value);
-    void dropRow(size_t start);
+    void dropRow(quint64 start);
     void compactIfWasteful();
 
     std::vector<QMetaType::Type> types_;
     std::vector<Kind> kinds_;
-    std::vector<quint64> arena_;
-    std::vector<size_t> starts_;
+    std::vector<std::vector<quint64>> chunks_;
+    std::vector<quint64> starts_; // chunk << 32 | word within the chunk
+    size_t liveWords_ = 0;
     size_t wasted_ = 0; // words of rows replaced or erased, still in the arena
     std::vector<QString> texts_;
     QHash<QString, quint32> textIndexes_;
