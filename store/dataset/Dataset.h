@@ -4,7 +4,6 @@
 #include <QHash>
 #include <map>
 
-class DbCursor;
 class DbStatement;
 class DbTransaction;
 class DbError;
@@ -83,7 +82,7 @@ public:
 
 protected:
     std::vector<FieldDef> loadFields() override;
-    RowStore loadRows() override;
+    std::vector<QVariantList> loadRows() override;
     QVariantList storeInsert(const QVariantList& row) override;
     QVariantList storeUpdate(const QVariantList& oldRow, const QVariantList& newRow) override;
     void storeDelete(const QVariantList& row) override;
@@ -106,7 +105,6 @@ private:
     template <typename Work>
     auto committedWrite(Work&& work);
     void requireStatement(const QString& sql, const char* what) const;
-    static RowStore fetchRows(DbCursor& cursor, const std::vector<FieldDef>& fields);
 
     DbTransaction& read_;
     DbTransaction& write_;
@@ -117,6 +115,6 @@ private:
     QString generator_, generatorField_;
     QStringList keyFields_;
     bool autoCommit_ = true;
-    RowStore prefetched_;
+    std::vector<QVariantList> prefetched_;
     bool havePrefetched_ = false;
 };

@@ -31,19 +31,16 @@ std::vector<FieldDef> MemTable::loadFields()
     return definedFields_;
 }
 
-RowStore MemTable::loadRows()
+std::vector<QVariantList> MemTable::loadRows()
 {
-    RowStore store = storeFor(definedFields_);
+    std::vector<QVariantList> rows;
     if (isActive()) { // refresh: the rows live here, there is nothing to re-read
-        if (static_cast<size_t>(rows().columnCount()) == definedFields_.size())
-            return rows();
-        for (int row = 0; row < rows().rowCount(); ++row)
-            store.append(rows().row(row)); // the field list changed: cut or filled with nulls
-        return store;
+        rows = this->rows();
+    } else {
+        rows = std::move(initialRows_);
+        initialRows_ = {};
     }
-    store.reserve(static_cast<int>(initialRows_.size()));
-    for (const QVariantList& row : initialRows_)
-        store.append(row); // cut or filled with nulls to the fields
-    initialRows_ = {};
-    return store;
+    for (QVariantList& row : rows)
+        row.resize(static_cast<qsizetype>(definedFields_.size()));
+    return rows;
 }

@@ -19,7 +19,7 @@ public:
 
 protected:
     std::vector<FieldDef> loadFields() override;
-    RowStore loadRows() override;
+    std::vector<QVariantList> loadRows() override;
     QVariantList storeInsert(const QVariantList& row) override { return row; }
     QVariantList storeUpdate(const QVariantList&, const QVariantList& newRow) override { return newRow; }
     void storeDelete(const QVariantList&) override {}
