@@ -100,11 +100,15 @@ VaultStore& vault()
 {
     static std::unique_ptr<VaultStore> store;
     const StoreFiles files = filesInForce();
-    if (!store)
+    // The file format follows the setting from the store's making on; the Options dialog changes
+    // it on the store itself when the choice changes.
+    if (!store) {
         store = std::make_unique<VaultStore>(files.vaultEncrypted, files.vaultPlain);
-    else if (store->encryptedFile() != files.vaultEncrypted)
+        store->setStrongFormat(Settings::instance().strongEncryption);
+    } else if (store->encryptedFile() != files.vaultEncrypted) {
         *store = VaultStore(files.vaultEncrypted, files.vaultPlain);
-    store->setStrongFormat(Settings::instance().strongEncryption);
+        store->setStrongFormat(Settings::instance().strongEncryption);
+    }
     return *store;
 }
 

@@ -31,11 +31,11 @@ protected:
 
 TEST_F(DemoNetWorthTest, ThreeYearsOfHistoryAndTheHandEnteredLines)
 {
-    // the everyday months begin in September 2025: 36 months of 8 rows before them
+    // the everyday months (two years) begin in June 2024: 36 months of 8 rows before them
     EXPECT_EQ(written, 36 * 8);
-    EXPECT_EQ(scalar("SELECT MIN(TRDATE) FROM TRANSACTIONS WHERE TRST = '1'").toDate(), QDate(2022, 9, 1));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRST = '1' AND TRDATE BETWEEN '2025-08-01' AND "
-                     "'2025-08-30'")
+    EXPECT_EQ(scalar("SELECT MIN(TRDATE) FROM TRANSACTIONS WHERE TRST = '1'").toDate(), QDate(2021, 6, 1));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRST = '1' AND TRDATE BETWEEN '2024-05-01' AND "
+                     "'2024-05-30'")
                   .toInt(),
               8)
         << "the last month of the longer past, before the household's opening balances on the 31st";
@@ -48,13 +48,13 @@ TEST_F(DemoNetWorthTest, ThreeYearsOfHistoryAndTheHandEnteredLines)
     const int loan = sheet.rowOf("27", scalar("SELECT TIID FROM TITLES WHERE TITYPE = '27'").toInt());
     ASSERT_GE(home, 0);
     ASSERT_GE(loan, 0);
-    // valued every half year from June 2022 (step 0) at 1.5 % a step: December 2024 is step 5
-    EXPECT_EQ(sheet.balancesAt(home)[3], std::round(285000.0 * std::pow(1.015, 5) / 100.0) * 100.0);
-    EXPECT_EQ(sheet.balancesAt(home)[0], std::round(285000.0 * std::pow(1.015, 3) / 100.0) * 100.0)
+    // valued every half year from June 2021 (step 0) at 1.5 % a step: December 2024 is step 7
+    EXPECT_EQ(sheet.balancesAt(home)[3], std::round(285000.0 * std::pow(1.015, 7) / 100.0) * 100.0);
+    EXPECT_EQ(sheet.balancesAt(home)[0], std::round(285000.0 * std::pow(1.015, 5) / 100.0) * 100.0)
         << "March 2024 keeps the value of December 2023";
-    // 12,000 owed from June 2022, 1,500 less each following June: 9,000 from June 2024
-    EXPECT_EQ(sheet.balancesAt(loan)[0], -10500.0);
-    EXPECT_EQ(sheet.balancesAt(loan)[4], -9000.0);
+    // 12,000 owed from June 2021, 1,500 less each following June: 7,500 from June 2024
+    EXPECT_EQ(sheet.balancesAt(loan)[0], -9000.0);
+    EXPECT_EQ(sheet.balancesAt(loan)[4], -7500.0);
     EXPECT_LT(sheet.sideTotal(0)[4], sheet.sideTotal(1)[4]);
 
     SavingsDashboard years(SavingsDashboard::Span::Years);
