@@ -1,11 +1,8 @@
 // The demo household opened and closed from the File menu, and the start with a database made by
 // another program version: the program as its entry puts it together, on real database files.
-#include "MainWindowTestSupport.h"
-#include "TestDatabase.h"
+#include "ProgramRunFixture.h"
 #include "TestSql.h"
 
-#include "ModuleWiring.h"
-#include "ProgramSections.h"
 #include "protection/NotesFile.h"
 #include "protection/VaultStore.h"
 #include "protection/ui/ProtectionSection.h"
@@ -45,18 +42,12 @@ void execOn(const QString& databaseFile, const QString& sql, const QVariantMap& 
     db->detach();
 }
 
-class DemoSwitchTest : public MainWindowTest
+class DemoSwitchTest : public ProgramRunTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        // Update scripts are looked for inside the test's own folder only.
-        paths.updateScriptAppDataCopy = temp.path() + QStringLiteral("/appdata/Tallicor/update/update.sql");
-        AppPaths::setInstance(paths);
-        installProgramSections(hooks);
-        wireProgramHooks(hooks);
-        TestDatabase::freshCopy(paths.dataFolder);
+        ProgramRunTest::SetUp();
         TestDatabase::freshCopy(paths.dataFolder, QStringLiteral("Demo.mdb"));
         // Every message box is answered and remembered.
         boxes = new QTimer(qApp);
@@ -73,33 +64,12 @@ protected:
     void TearDown() override
     {
         delete boxes;
-        if (form)
-            form->close();
-        form.reset();
-        module.reset();
+        stop();
         databaseUpdateServices() = {};
         ProcessState::instance().demoMode = false;
         ProcessState::instance().databaseUpdatePending = false;
         ProcessState::instance().updateUnderWay = false;
-        RunCleanup::instance().reset();
-        MainWindowTest::TearDown();
-    }
-
-    void start(int section = 0)
-    {
-        ProgramStart::loadSettings(paths);
-        Settings& settings = Settings::instance();
-        settings.fullScreen = false;
-        settings.showTipOfTheDay = false;
-        if (section != 0)
-            settings.initFrame = section;
-        form = std::make_unique<TMainForm>(hooks);
-        ASSERT_TRUE(form->formCreate());
-        module = std::make_unique<Tdm>();
-        wireScreensToDataModule(*module);
-        ASSERT_TRUE(ProgramStart::openDataModule(*module, paths.databaseFile));
-        form->resize(1200, 700);
-        form->show();
+        ProgramRunTest::TearDown();
     }
 
     QAction* demoCommand() const { return form->actions()[MainAction::Demo]; }
@@ -125,7 +95,6 @@ protected:
         return colors;
     }
 
-    std::unique_ptr<Tdm> module;
     QTimer* boxes = nullptr;
     QStringList messages;
 };

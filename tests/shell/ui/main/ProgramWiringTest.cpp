@@ -1,10 +1,7 @@
 // The program as its entry puts it together: the sections, the main window's hooks, the data
 // module and its screen hooks, on a fresh copy of the shipped database.
-#include "MainWindowTestSupport.h"
-#include "TestDatabase.h"
+#include "ProgramRunFixture.h"
 
-#include "ModuleWiring.h"
-#include "ProgramSections.h"
 #include "shell/IniFile.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/grid/TallicorGrid.h"
@@ -21,52 +18,10 @@
 
 namespace {
 
-class ProgramWiringTest : public MainWindowTest
+class ProgramWiringTest : public ProgramRunTest
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        installProgramSections(hooks);
-        wireProgramHooks(hooks);
-        TestDatabase::freshCopy(paths.dataFolder);
-    }
-    void TearDown() override
-    {
-        stop();
-        SetProcessExitFunction({});
-        RunCleanup::instance().reset();
-        MainWindowTest::TearDown();
-    }
-
-    // One run of the program up to its first show, as the entry starts it.
-    void start(int section = 0)
-    {
-        ProgramStart::loadSettings(paths);
-        Settings& settings = Settings::instance();
-        settings.fullScreen = false;
-        settings.showTipOfTheDay = false;
-        if (section != 0)
-            settings.initFrame = section;
-        form = std::make_unique<TMainForm>(hooks);
-        ASSERT_TRUE(form->formCreate());
-        module = std::make_unique<Tdm>();
-        wireScreensToDataModule(*module);
-        ASSERT_TRUE(ProgramStart::openDataModule(*module, paths.databaseFile));
-        form->resize(1200, 700);
-        form->show();
-    }
-    void stop()
-    {
-        if (form)
-            form->close();
-        form.reset();
-        module.reset();
-    }
-
     TallicorGrid* registerGrid() const { return form->findChild<TallicorGrid*>(QStringLiteral("grTrans")); }
-
-    std::unique_ptr<Tdm> module;
 };
 
 TEST_F(ProgramWiringTest, ColumnWidthsOfTheRegisterSurviveARestart)
