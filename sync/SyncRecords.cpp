@@ -195,7 +195,13 @@ std::optional<Result> parseUploadReply(const QByteArray& body)
     return nestedResult(*json);
 }
 
-std::optional<NamesReply> parseNamesReply(const QByteArray& body)
+namespace {
+
+// A reply with a result and a list of records under one member; items that are not objects are
+// skipped, each object is read by readItem.
+template <typename Reply, typename Item, typename ReadItem>
+std::optional<Reply> parseListReply(const QByteArray& body, const char* member, std::vector<Item> Reply::*list,
+                                    ReadItem readItem)
 {
     const auto json = parseBody(body);
     if (!json)
@@ -203,48 +209,44 @@ std::optional<NamesReply> parseNamesReply(const QByteArray& body)
     auto result = nestedResult(*json);
     if (!result)
         return std::nullopt;
-    NamesReply reply{*result, {}};
-    if (const ordered_json* names = arrayMember(*json, "dictionaries")) {
-        for (const ordered_json& item : *names) {
-            if (!item.is_object())
-                continue;
-            reply.names.push_back({text(item, "TITYPE"), text(item, "TIID"), text(item, "TICID"),
-                                   text(item, "TIDSC30"), text(item, "TIORDER"), flag(item, "TIDEL")});
+    Reply reply{*result, {}};
+    if (const ordered_json* items = arrayMember(*json, member)) {
+        for (const ordered_json& item : *items) {
+            if (item.is_object())
+                (reply.*list).push_back(readItem(item));
         }
     }
     return reply;
 }
 
+} // namespace
+
+std::optional<NamesReply> parseNamesReply(const QByteArray& body)
+{
+    return parseListReply(body, "dictionaries", &NamesReply::names, [](const ordered_json& item) {
+        return Title{text(item, "TITYPE"), text(item, "TIID"), text(item, "TICID"),
+                     text(item, "TIDSC30"), text(item, "TIORDER"), flag(item, "TIDEL")};
+    });
+}
+
 std::optional<TransactionsReply> parseTransactionsReply(const QByteArray& body)
 {
-    const auto json = parseBody(body);
-    if (!json)
-        return std::nullopt;
-    auto result = nestedResult(*json);
-    if (!result)
-        return std::nullopt;
-    TransactionsReply reply{*result, {}};
-    if (const ordered_json* records = arrayMember(*json, "transactions")) {
-        for (const ordered_json& item : *records) {
-            if (!item.is_object())
-                continue;
-            Transaction t;
-            t.type = text(item, "TRTYPE");
-            const QDateTime date = parseDateTime(text(item, "TRDATE"));
-            t.date = date.isValid() ? date.date() : QDate();
-            const auto amount = number(item, "TRAA");
-            t.amountValid = amount.has_value();
-            t.amount = amount.value_or(0);
-            t.category1 = text(item, "TRCAT1");
-            t.category2 = text(item, "TRCAT2");
-            t.category3 = text(item, "TRCAT3");
-            t.remark = text(item, "TRRMK");
-            t.account = text(item, "TRACID");
-            t.canonical = QByteArray::fromStdString(item.dump());
-            reply.transactions.push_back(std::move(t));
-        }
-    }
-    return reply;
+    return parseListReply(body, "transactions", &TransactionsReply::transactions, [](const ordered_json& item) {
+        Transaction t;
+        t.type = text(item, "TRTYPE");
+        const QDateTime date = parseDateTime(text(item, "TRDATE"));
+        t.date = date.isValid() ? date.date() : QDate();
+        const auto amount = number(item, "TRAA");
+        t.amountValid = amount.has_value();
+        t.amount = amount.value_or(0);
+        t.category1 = text(item, "TRCAT1");
+        t.category2 = text(item, "TRCAT2");
+        t.category3 = text(item, "TRCAT3");
+        t.remark = text(item, "TRRMK");
+        t.account = text(item, "TRACID");
+        t.canonical = QByteArray::fromStdString(item.dump());
+        return t;
+    });
 }
 
 } // namespace SyncRecords
