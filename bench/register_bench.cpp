@@ -1,9 +1,14 @@
 // Opening the transactions register with "All" on the large database, until its rows can be
 // scrolled: the query build (the register, its five filter lists, the place restored), the table
-// model over the rows with one screen of cells read, and the grand totals of the footers. Beside
-// it the floor: the same statement with the same values fetched through the Firebird layer alone,
-// measured in the same run. Then a pass of the cursor over every row, which must not read the
-// database again.
+// model over the rows with one screen of cells read, and the grand totals of the footers; and a
+// filter change (the non-zero filter of one account) the same way.
+//
+// Beside them, measured in the same run, the floors of the same statements with the same values:
+//   raw     the engine alone: the statement's cursor fetched row after row into its message
+//           buffer, nothing converted (what no front-end over this engine can beat);
+//   variant every value of every row converted to a QVariant, as a naive front-end keeps them.
+// Then a pass of the cursor over every row, which must not read the database again.
+#include "BenchTiming.h"
 #include "LargeDatabase.h"
 
 #include "shell/Settings.h"
@@ -16,16 +21,15 @@
 #include "transactions/register/RegisterQuery.h"
 #include "transactions/register/RegisterTotals.h"
 
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
 
-std::map<std::string, double> meanSeconds;
-std::map<std::string, double> rowCounts;
+using BenchTiming::meanSeconds;
+using BenchTiming::measure;
+using BenchTiming::rowCounts;
 
 struct Register
 {
@@ -50,56 +54,59 @@ RegisterFilter allDates()
     return filter;
 }
 
-// The floor: the register's statement, as the build writes it, through DbStatement and DbCursor.
-void floor(benchmark::State& state, const std::string& name, SubtotalChoice subtotals)
+// A filter click: only the rows with an amount in the first debit account, over all dates. The
+// register re-reads its rows and its five filter lists; the footers stay.
+RegisterFilter oneAccount()
+{
+    RegisterFilter filter = allDates();
+    filter.filterActive = true;
+    filter.nonZeroPrefix = QStringLiteral("TRDACC01");
+    return filter;
+}
+
+enum class FloorKind { Raw, Variant };
+
+// The register's statement, exactly as the build writes it and with the values it binds, run
+// on a read transaction of its own.
+size_t fetchFloor(const RegisterFilter& filter, SubtotalChoice subtotals, FloorKind kind)
 {
     Tdm& module = *Register::instance().module;
-    RegisterQuery query(module);
-    query.rewrite(allDates(), subtotals);
-    const QString sql = module.qTransactions()->selectSql();
-    const QVariantMap values{{QStringLiteral("DateFrom"), DateWindow::earliest()},
-                             {QStringLiteral("DateThru"), DateWindow::thru(QDate::currentDate())}};
-    const auto fetch = [&] {
-        DbTransaction read(module.database(), DbTransaction::Mode::ReadOnly);
-        DbStatement statement(read, sql);
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            statement.bind(it.key(), it.value());
-        auto cursor = statement.open();
+    RegisterQuery(module).rewrite(filter, subtotals);
+    Dataset& records = *module.qTransactions();
+    const QString sql = records.selectSql();
+    DbTransaction read(module.database(), DbTransaction::Mode::ReadOnly);
+    DbStatement statement(read, sql);
+    for (const QString& name : statement.parameterNames())
+        statement.bind(name, records.param(name));
+    auto cursor = statement.open();
+    size_t rows = 0;
+    if (kind == FloorKind::Raw) {
+        while (cursor->fetch()) // fetchNext into the message buffer; no value is looked at
+            ++rows;
+    } else {
         const std::vector<QVariantList> fetched = cursor->fetchAll();
         benchmark::DoNotOptimize(fetched.data());
-        cursor.reset();
-        read.commit();
-        return fetched.size();
-    };
-    fetch(); // the file's pages in the cache, as for the register after its first opening
-    double total = 0;
-    int runs = 0;
-    size_t rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = fetch();
-        total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        ++runs;
+        rows = fetched.size();
     }
-    meanSeconds[name] = total / std::max(1, runs);
-    rowCounts[name] = static_cast<double>(rows);
-    state.counters["rows"] = static_cast<double>(rows);
+    cursor.reset();
+    read.commit();
+    return rows;
+}
+
+void floor(benchmark::State& state, const std::string& name, const RegisterFilter& filter, SubtotalChoice subtotals,
+           FloorKind kind)
+{
+    measure(state, name, [&] { return fetchFloor(filter, subtotals, kind); });
 }
 
 // What the register does to open: the build, the model over the rows and one screen of cells,
-// the footers.
-void open(benchmark::State& state, const std::string& name, SubtotalChoice subtotals)
+// and (on opening only; a filter change keeps them) the footers' grand totals.
+void open(benchmark::State& state, const std::string& name, const RegisterFilter& filter, SubtotalChoice subtotals,
+          bool footers = true)
 {
     Tdm& module = *Register::instance().module;
-    RegisterQuery(module).build(allDates(), subtotals); // warm, as the floor is
-    double total = 0;
-    int runs = 0;
-    int rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        RegisterQuery(module).build(allDates(), subtotals);
+    measure(state, name, [&] {
+        RegisterQuery(module).build(filter, subtotals);
         DatasetModel model(module.qTransactions());
         model.setColumns(RegisterColumns::fields());
         const int last = model.rowCount() - 1;
@@ -107,43 +114,94 @@ void open(benchmark::State& state, const std::string& name, SubtotalChoice subto
             for (int column = 0; column < model.columnCount(); ++column)
                 benchmark::DoNotOptimize(model.index(row, column).data());
         }
+        if (footers) {
+            const auto actual = RegisterTotals::footerValues(RegisterTotals::read(module, false));
+            const auto projected = RegisterTotals::footerValues(RegisterTotals::read(module, true));
+            benchmark::DoNotOptimize(actual.size() + projected.size());
+        }
+        return model.rowCount();
+    });
+}
+
+constexpr SubtotalChoice Weekly{true, false};
+constexpr SubtotalChoice Plain{};
+
+// The parts of an opening, each alone: the register's own rows (what the data layer adds to the
+// engine's floor), the five filter lists, the footers' two aggregate queries.
+void BM_RegisterRowsOnlyPlain(benchmark::State& state)
+{
+    Tdm& module = *Register::instance().module;
+    measure(state, "rows only plain", [&] {
+        Dataset& records = *module.qTransactions();
+        records.close();
+        RegisterQuery(module).rewrite(allDates(), Plain);
+        records.open();
+        return records.rowCount();
+    });
+}
+void BM_RegisterFilterListsOnly(benchmark::State& state)
+{
+    Tdm& module = *Register::instance().module;
+    measure(state, "filter lists only", [&] {
+        RegisterQuery query(module);
+        query.rewrite(allDates(), Plain);
+        int rows = 0;
+        for (Dataset* list : query.filterLists()) {
+            list->close();
+            list->open();
+            rows += list->rowCount();
+        }
+        return rows;
+    });
+}
+void BM_RegisterFootersOnly(benchmark::State& state)
+{
+    Tdm& module = *Register::instance().module;
+    measure(state, "footers only", [&] {
         const auto actual = RegisterTotals::footerValues(RegisterTotals::read(module, false));
         const auto projected = RegisterTotals::footerValues(RegisterTotals::read(module, true));
-        benchmark::DoNotOptimize(actual.size() + projected.size());
-        rows = model.rowCount();
-        total += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        ++runs;
-    }
-    meanSeconds[name] = total / std::max(1, runs);
-    rowCounts[name] = rows;
-    state.counters["rows"] = rows;
+        return actual.size() + projected.size();
+    });
 }
 
-void BM_RegisterFloorWeekly(benchmark::State& state)
+void BM_RegisterRawFloorWeekly(benchmark::State& state)
 {
-    floor(state, "floor weekly", {true, false});
+    floor(state, "raw floor weekly", allDates(), Weekly, FloorKind::Raw);
 }
-
+void BM_RegisterVariantFloorWeekly(benchmark::State& state)
+{
+    floor(state, "variant floor weekly", allDates(), Weekly, FloorKind::Variant);
+}
 void BM_RegisterOpenWeekly(benchmark::State& state)
 {
-    open(state, "open weekly", {true, false});
+    open(state, "open weekly", allDates(), Weekly);
 }
-
-void BM_RegisterFloorPlain(benchmark::State& state)
+void BM_RegisterRawFloorPlain(benchmark::State& state)
 {
-    floor(state, "floor plain", {});
+    floor(state, "raw floor plain", allDates(), Plain, FloorKind::Raw);
 }
-
+void BM_RegisterVariantFloorPlain(benchmark::State& state)
+{
+    floor(state, "variant floor plain", allDates(), Plain, FloorKind::Variant);
+}
 void BM_RegisterOpenPlain(benchmark::State& state)
 {
-    open(state, "open plain", {});
+    open(state, "open plain", allDates(), Plain);
+}
+void BM_RegisterRawFloorFilter(benchmark::State& state)
+{
+    floor(state, "raw floor filter", oneAccount(), Weekly, FloorKind::Raw);
+}
+void BM_RegisterFilterChange(benchmark::State& state)
+{
+    open(state, "filter change", oneAccount(), Weekly, false);
 }
 
 // Moving the cursor over every row and reading a screen at each page: memory only.
 void BM_RegisterScrollEveryRow(benchmark::State& state)
 {
     Tdm& module = *Register::instance().module;
-    RegisterQuery(module).build(allDates(), {true, false});
+    RegisterQuery(module).build(allDates(), Weekly);
     Dataset* records = module.qTransactions();
     records->afterScroll = nullptr; // the cursor alone, without the posting rules' bookkeeping
     DatasetModel model(records);
@@ -157,23 +215,37 @@ void BM_RegisterScrollEveryRow(benchmark::State& state)
     state.counters["rows"] = records->rowCount();
 }
 
-BENCHMARK(BM_RegisterFloorWeekly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterRawFloorWeekly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterVariantFloorWeekly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterOpenWeekly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_RegisterFloorPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterRawFloorPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterVariantFloorPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterOpenPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterRowsOnlyPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterFilterListsOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterFootersOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterRawFloorFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterFilterChange)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterScrollEveryRow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void ratio(const char* what, const std::string& measured, const std::string& floorName)
+{
+    if (!meanSeconds.count(measured) || !meanSeconds.count(floorName) || meanSeconds[floorName] <= 0)
+        return;
+    std::printf("%s / %s: %.2f (target <= 1.5), %.0f rows\n", what, floorName.c_str(),
+                meanSeconds[measured] / meanSeconds[floorName], rowCounts[measured]);
+}
 
 struct Summary
 {
     ~Summary()
     {
-        for (const char* kind : {"weekly", "plain"}) {
-            const std::string open = std::string("open ") + kind, floor = std::string("floor ") + kind;
-            if (meanSeconds.count(open) && meanSeconds.count(floor))
-                std::printf("register open (%s subtotals) / fetch floor: %.2f (target <= 1.5), %.0f rows\n",
-                            kind == std::string("weekly") ? "weekly" : "no", meanSeconds[open] / meanSeconds[floor],
-                            rowCounts[open]);
-        }
+        ratio("register open (weekly subtotals)", "open weekly", "raw floor weekly");
+        ratio("register open (weekly subtotals)", "open weekly", "variant floor weekly");
+        ratio("register open (no subtotals)", "open plain", "raw floor plain");
+        ratio("register open (no subtotals)", "open plain", "variant floor plain");
+        ratio("register rows alone (no subtotals)", "rows only plain", "raw floor plain");
+        ratio("filter change (one account's rows)", "filter change", "raw floor filter");
     }
 } summary;
 

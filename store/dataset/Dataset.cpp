@@ -199,17 +199,16 @@ void Dataset::applyColumns(QVariantList& row, const std::vector<DbColumn>& colum
 std::vector<FieldDef> Dataset::loadFields()
 {
     std::unique_ptr<DbStatement> prepared;
+    std::unique_ptr<DbCursor> cursor;
     try {
         prepared = std::make_unique<DbStatement>(read_, selectSql());
         bindStatement(*prepared, {}, {});
-        auto cursor = prepared->open();
-        prefetched_ = cursor->fetchAll();
+        cursor = prepared->open();
     } catch (const DbError& e) {
         routeError(e);
         throw;
     }
     const DbStatement& statement = *prepared;
-    havePrefetched_ = true;
 
     std::vector<FieldDef> fields;
     fields.reserve(statement.columns().size());
@@ -230,16 +229,74 @@ std::vector<FieldDef> Dataset::loadFields()
         }
         fields.push_back(def);
     }
+
+    try {
+        prefetched_ = fetchRows(*cursor, fields);
+    } catch (const DbError& e) {
+        routeError(e);
+        throw;
+    }
+    havePrefetched_ = true;
     return fields;
 }
 
-std::vector<QVariantList> Dataset::loadRows()
+// Every row straight from the message buffer into the compact store: no QVariant is made for a
+// value whose type is the field's own.
+RowStore Dataset::fetchRows(DbCursor& cursor, const std::vector<FieldDef>& fields)
+{
+    RowStore store = storeFor(fields);
+    RowStore::Builder row(store);
+    DbValue value;
+    const int count = static_cast<int>(fields.size());
+    while (cursor.fetch()) {
+        for (int column = 0; column < count; ++column) {
+            cursor.read(column, value);
+            const QMetaType::Type type = fields[static_cast<size_t>(column)].type;
+            switch (value.kind) {
+            case DbValue::Kind::Null:
+                break;
+            case DbValue::Kind::Int:
+            case DbValue::Kind::LongLong:
+                if (type == (value.kind == DbValue::Kind::Int ? QMetaType::Int : QMetaType::LongLong))
+                    row.setInteger(column, value.integer);
+                else
+                    row.setVariant(column, value.toVariant());
+                break;
+            case DbValue::Kind::Double:
+                if (type == QMetaType::Double)
+                    row.setDouble(column, value.number);
+                else
+                    row.setVariant(column, value.toVariant());
+                break;
+            case DbValue::Kind::Date:
+                if (type == QMetaType::QDate)
+                    row.setDate(column, value.integer);
+                else
+                    row.setVariant(column, value.toVariant());
+                break;
+            case DbValue::Kind::Text:
+                if (type == QMetaType::QString)
+                    row.setText(column, value.text);
+                else
+                    row.setVariant(column, value.toVariant());
+                break;
+            case DbValue::Kind::Other:
+                row.setVariant(column, value.other);
+                break;
+            }
+        }
+        row.finish();
+    }
+    return store;
+}
+
+RowStore Dataset::loadRows()
 {
     if (!havePrefetched_)
         (void)loadFields();
     havePrefetched_ = false;
-    std::vector<QVariantList> rows = std::move(prefetched_);
-    prefetched_ = {};
+    RowStore rows = std::move(prefetched_);
+    prefetched_ = RowStore();
     return rows;
 }
 
@@ -262,7 +319,7 @@ void Dataset::refreshCurrentRow()
 {
     if (!isActive() || isEditing() || currentRow() < 0 || refreshSql_.trimmed().isEmpty())
         return;
-    replaceRow(currentRow(), reread(rows()[static_cast<size_t>(currentRow())], read_));
+    replaceRow(currentRow(), reread(rows().row(currentRow()), read_));
 }
 
 // --- writing ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <map>
 
+class DbCursor;
 class DbStatement;
 class DbTransaction;
 class DbError;
@@ -82,7 +83,7 @@ public:
 
 protected:
     std::vector<FieldDef> loadFields() override;
-    std::vector<QVariantList> loadRows() override;
+    RowStore loadRows() override;
     QVariantList storeInsert(const QVariantList& row) override;
     QVariantList storeUpdate(const QVariantList& oldRow, const QVariantList& newRow) override;
     void storeDelete(const QVariantList& row) override;
@@ -105,6 +106,7 @@ private:
     template <typename Work>
     auto committedWrite(Work&& work);
     void requireStatement(const QString& sql, const char* what) const;
+    static RowStore fetchRows(DbCursor& cursor, const std::vector<FieldDef>& fields);
 
     DbTransaction& read_;
     DbTransaction& write_;
@@ -115,6 +117,6 @@ private:
     QString generator_, generatorField_;
     QStringList keyFields_;
     bool autoCommit_ = true;
-    std::vector<QVariantList> prefetched_;
+    RowStore prefetched_;
     bool havePrefetched_ = false;
 };

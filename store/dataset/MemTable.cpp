@@ -31,16 +31,19 @@ std::vector<FieldDef> MemTable::loadFields()
     return definedFields_;
 }
 
-std::vector<QVariantList> MemTable::loadRows()
+RowStore MemTable::loadRows()
 {
-    std::vector<QVariantList> rows;
+    RowStore store = storeFor(definedFields_);
     if (isActive()) { // refresh: the rows live here, there is nothing to re-read
-        rows = this->rows();
-    } else {
-        rows = std::move(initialRows_);
-        initialRows_ = {};
+        if (static_cast<size_t>(rows().columnCount()) == definedFields_.size())
+            return rows();
+        for (int row = 0; row < rows().rowCount(); ++row)
+            store.append(rows().row(row)); // the field list changed: cut or filled with nulls
+        return store;
     }
-    for (QVariantList& row : rows)
-        row.resize(static_cast<qsizetype>(definedFields_.size()));
-    return rows;
+    store.reserve(static_cast<int>(initialRows_.size()));
+    for (const QVariantList& row : initialRows_)
+        store.append(row); // cut or filled with nulls to the fields
+    initialRows_ = {};
+    return store;
 }

@@ -19,7 +19,7 @@ public:
 
 protected:
     std::vector<FieldDef> loadFields() override;
-    std::vector<QVariantList> loadRows() override;
+    RowStore loadRows() override;
     QVariantList storeInsert(const QVariantList& row) override { return row; }
     QVariantList storeUpdate(const QVariantList&, const QVariantList& newRow) override { return newRow; }
     void storeDelete(const QVariantList&) override {}

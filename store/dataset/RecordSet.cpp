@@ -50,22 +50,22 @@ void RecordSet::open()
     if (isActive())
         return;
     std::vector<FieldDef> fields = loadFields();
-    std::vector<QVariantList> rows = loadRows();
+    RowStore rows = loadRows();
     fields_ = std::move(fields);
     rebuildFieldIndex();
     rows_ = std::move(rows);
     editBuffer_.clear();
     oldRow_.clear();
     modified_ = false;
-    current_ = rows_.empty() ? -1 : 0;
+    current_ = rows_.isEmpty() ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = rows_.isEmpty();
     setState(State::Browse);
     emitReset();
     emit opened();
     if (!controlsDisabled())
         emit currentRowChanged(current_);
-    if (!rows_.empty())
+    if (!rows_.isEmpty())
         scrolled();
 }
 
@@ -75,7 +75,6 @@ void RecordSet::close()
         return;
     // Fields stay (with what the program set on them) for the next open; rows and edits go.
     rows_.clear();
-    rows_.shrink_to_fit();
     editBuffer_.clear();
     oldRow_.clear();
     modified_ = false;
@@ -109,43 +108,52 @@ void RecordSet::refresh()
     const int oldPosition = current_;
 
     std::vector<FieldDef> fields = loadFields();
-    std::vector<QVariantList> rows = loadRows();
+    RowStore rows = loadRows();
     fields_ = std::move(fields);
     rebuildFieldIndex();
     rows_ = std::move(rows);
 
     int target = byKey ? findRow(keys, keyValues) : -1;
-    if (target < 0 && !rows_.empty())
+    if (target < 0 && !rows_.isEmpty())
         target = std::clamp(oldPosition, 0, rowCount() - 1);
     current_ = target;
-    bof_ = eof_ = rows_.empty();
+    bof_ = eof_ = rows_.isEmpty();
     emitReset();
     if (!controlsDisabled())
         emit currentRowChanged(current_);
-    if (!rows_.empty())
+    if (!rows_.isEmpty())
         scrolled();
+}
+
+RowStore RecordSet::storeFor(const std::vector<FieldDef>& fields)
+{
+    std::vector<QMetaType::Type> types;
+    types.reserve(fields.size());
+    for (const FieldDef& def : fields)
+        types.push_back(def.type);
+    return RowStore(std::move(types));
 }
 
 void RecordSet::replaceRows(std::vector<QVariantList> rows)
 {
-    if (!isActive()) {
-        rows_ = std::move(rows);
+    RowStore store = storeFor(fields_);
+    store.reserve(static_cast<int>(rows.size()));
+    for (const QVariantList& row : rows)
+        store.append(row); // padded to the fields
+    rows_ = std::move(store);
+    if (!isActive())
         return;
-    }
-    rows_ = std::move(rows);
-    for (QVariantList& row : rows_)
-        padToFields(row);
     editBuffer_.clear();
     oldRow_.clear();
     modified_ = false;
-    current_ = rows_.empty() ? -1 : 0;
+    current_ = rows_.isEmpty() ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = rows_.isEmpty();
     setState(State::Browse);
     emitReset();
     if (!controlsDisabled())
         emit currentRowChanged(current_);
-    if (!rows_.empty())
+    if (!rows_.isEmpty())
         scrolled();
 }
 
@@ -153,8 +161,7 @@ void RecordSet::replaceRow(int row, QVariantList values)
 {
     if (row < 0 || row >= rowCount())
         return;
-    padToFields(values);
-    rows_[static_cast<size_t>(row)] = std::move(values);
+    rows_.replace(row, values);
     notifyRowChanged(row);
 }
 
@@ -208,9 +215,9 @@ void RecordSet::first()
 {
     requireActive("move");
     checkBrowseMode();
-    setCurrent(rows_.empty() ? -1 : 0);
+    setCurrent(rows_.isEmpty() ? -1 : 0);
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = rows_.isEmpty();
     scrolled();
 }
 
@@ -220,7 +227,7 @@ void RecordSet::last()
     checkBrowseMode();
     setCurrent(rowCount() - 1);
     eof_ = true;
-    bof_ = rows_.empty();
+    bof_ = rows_.isEmpty();
     scrolled();
 }
 
@@ -339,7 +346,7 @@ QVariant RecordSet::valueAt(int row, int column) const
         return QVariant();
     if (row == current_ && isEditing())
         return editBuffer_.value(column);
-    return rows_[static_cast<size_t>(row)].value(column);
+    return rows_.value(row, column);
 }
 
 QVariant RecordSet::oldValue(const QString& field) const
@@ -399,7 +406,7 @@ void RecordSet::startNewRow(int position)
     insertedAt_ = position;
     if (!controlsDisabled())
         emit rowAboutToBeInserted(position);
-    rows_.insert(rows_.begin() + position, row);
+    rows_.insert(position, row);
     editBuffer_ = std::move(row);
     oldRow_ = QVariantList(static_cast<qsizetype>(fields_.size()));
     modified_ = false;
@@ -432,14 +439,14 @@ void RecordSet::discardNewRow()
     const int row = insertedAt_;
     if (!controlsDisabled())
         emit rowAboutToBeRemoved(row);
-    rows_.erase(rows_.begin() + row);
+    rows_.erase(row);
     editBuffer_.clear();
     oldRow_.clear();
     modified_ = false;
     insertedAt_ = -1;
     // The row that was current before the insert is back at its old number.
     current_ = std::min(rowBeforeInsert_, rowCount() - 1);
-    bof_ = eof_ = rows_.empty();
+    bof_ = eof_ = rows_.isEmpty();
     setState(State::Browse); // before views look at the rows again
     if (!controlsDisabled()) {
         emit rowRemoved(row);
@@ -452,11 +459,11 @@ void RecordSet::edit()
     requireActive("edit");
     if (isEditing())
         return;
-    if (rows_.empty() || current_ < 0) {
+    if (rows_.isEmpty() || current_ < 0) {
         insert();
         return;
     }
-    editBuffer_ = rows_[static_cast<size_t>(current_)];
+    editBuffer_ = rows_.row(current_);
     padToFields(editBuffer_);
     oldRow_ = editBuffer_;
     modified_ = false;
@@ -478,7 +485,7 @@ void RecordSet::post()
     QVariantList stored =
         state_ == State::Insert ? storeInsert(editBuffer_) : storeUpdate(oldRow_, editBuffer_);
     padToFields(stored);
-    rows_[static_cast<size_t>(current_)] = std::move(stored);
+    rows_.replace(current_, stored);
     editBuffer_.clear();
     oldRow_.clear();
     modified_ = false;
@@ -518,23 +525,23 @@ void RecordSet::remove()
         cancel();
         return;
     }
-    if (rows_.empty() || current_ < 0)
+    if (rows_.isEmpty() || current_ < 0)
         throw DbError(QStringLiteral("\"%1\" has no row to delete.").arg(objectName()));
     if (beforeDelete)
         beforeDelete(*this);
     if (current_ < 0 || state_ == State::Insert)
         return;
 
-    storeDelete(rows_[static_cast<size_t>(current_)]); // the row as stored; an open edit is dropped
+    storeDelete(rows_.row(current_)); // the row as stored; an open edit is dropped
     const int row = current_;
     if (!controlsDisabled())
         emit rowAboutToBeRemoved(row);
-    rows_.erase(rows_.begin() + row);
+    rows_.erase(row);
     editBuffer_.clear();
     oldRow_.clear();
     modified_ = false;
-    current_ = rows_.empty() ? -1 : std::min(row, rowCount() - 1);
-    bof_ = eof_ = rows_.empty();
+    current_ = rows_.isEmpty() ? -1 : std::min(row, rowCount() - 1);
+    bof_ = eof_ = rows_.isEmpty();
     setState(State::Browse); // before views look at the rows again
     if (!controlsDisabled()) {
         emit rowRemoved(row);

@@ -1,4 +1,6 @@
 #pragma once
+#include "store/dataset/RowStore.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -100,10 +102,10 @@ public:
     FieldDef& field(const QString& name);
 
     // Rows and cursor. Row numbers are 0-based; -1 means no current row.
-    int rowCount() const { return static_cast<int>(rows_.size()); }
+    int rowCount() const { return rows_.rowCount(); }
     int currentRow() const { return current_; }
-    bool isEmpty() const { return rows_.empty(); }
-    bool atEnd() const { return rows_.empty() || current_ >= rowCount() - 1; } // eof after the last next()
+    bool isEmpty() const { return rows_.isEmpty(); }
+    bool atEnd() const { return rows_.isEmpty() || current_ >= rowCount() - 1; } // eof after the last next()
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
     void first();
@@ -172,7 +174,8 @@ signals:
 protected:
     // Where rows come from and where changes go.
     virtual std::vector<FieldDef> loadFields() = 0;
-    virtual std::vector<QVariantList> loadRows() = 0;
+    // The rows, stored for the fields loadFields gave (see storeFor).
+    virtual RowStore loadRows() = 0;
     // Stores a new row; may fill values the store assigned (returns the row as stored).
     virtual QVariantList storeInsert(const QVariantList& row) = 0;
     virtual QVariantList storeUpdate(const QVariantList& oldRow, const QVariantList& newRow) = 0;
@@ -182,8 +185,10 @@ protected:
     // The fields that identify a row across refreshes (empty: none).
     virtual QStringList keyFields() const { return {}; }
 
+    // An empty row store whose columns have the fields' types.
+    static RowStore storeFor(const std::vector<FieldDef>& fields);
     // Subclasses that keep rows themselves (MemTable) read and replace them here.
-    const std::vector<QVariantList>& rows() const { return rows_; }
+    const RowStore& rows() const { return rows_; }
     // Drops a pending edit, puts these rows in place and goes to the first (AfterScroll when any).
     void replaceRows(std::vector<QVariantList> rows);
     // Replaces one stored row (a re-read); the edit buffer is left alone.
@@ -207,7 +212,7 @@ private:
 
     int tag_ = 0;
     State state_ = State::Inactive;
-    std::vector<QVariantList> rows_;
+    RowStore rows_;
     QVariantList editBuffer_;
     QVariantList oldRow_;
     int current_ = -1;

@@ -31,6 +31,14 @@ qint64 unscaled(double value, int scale)
     return static_cast<qint64>(std::llround(static_cast<long double>(value) * std::pow(10.0L, -scale)));
 }
 
+// The engine counts days from 17 November 1858, the day of Julian day number 2400001.
+constexpr qint64 EngineEpochJulianDay = 2400001;
+
+qint64 julianDay(ISC_DATE date)
+{
+    return static_cast<qint64>(date) + EngineEpochJulianDay;
+}
+
 QDate toQDate(ISC_DATE date)
 {
     unsigned y = 0, m = 0, d = 0;
@@ -340,72 +348,111 @@ std::unique_ptr<DbStatement::InputMessage> DbStatement::buildInput()
     return message;
 }
 
-QVariant DbStatement::readColumn(const unsigned char* buffer, const DbColumn& c) const
+QVariant DbValue::toVariant() const
 {
-    if (*reinterpret_cast<const short*>(buffer + c.nullOffset))
+    switch (kind) {
+    case Kind::Null:
         return QVariant();
+    case Kind::Int:
+        return QVariant(static_cast<int>(integer));
+    case Kind::LongLong:
+        return QVariant(static_cast<qlonglong>(integer));
+    case Kind::Double:
+        return QVariant(number);
+    case Kind::Date:
+        return QVariant(QDate::fromJulianDay(integer));
+    case Kind::Text:
+        return QVariant(text);
+    case Kind::Other:
+        return other;
+    }
+    return QVariant();
+}
+
+void DbStatement::readValue(const unsigned char* buffer, const DbColumn& c, DbValue& out) const
+{
+    if (*reinterpret_cast<const short*>(buffer + c.nullOffset)) {
+        out.kind = DbValue::Kind::Null;
+        return;
+    }
     const unsigned char* data = buffer + c.offset;
+    const auto number = [&](double value) {
+        out.kind = DbValue::Kind::Double;
+        out.number = value;
+    };
+    const auto whole = [&](qint64 value, DbValue::Kind kind) {
+        out.kind = kind;
+        out.integer = value;
+    };
+    const auto other = [&](QVariant value) {
+        out.kind = DbValue::Kind::Other;
+        out.other = std::move(value);
+    };
     switch (c.type) {
     case SQL_TEXT: {
         const char* s = reinterpret_cast<const char*>(data);
         if (c.charSet == CharSetOctets)
-            return QByteArray(s, static_cast<qsizetype>(c.length));
+            return other(QByteArray(s, static_cast<qsizetype>(c.length)));
         int n = static_cast<int>(c.length);
         while (n > 0 && s[n - 1] == ' ')
             --n;
-        return SqlText::decode(s, n);
+        out.kind = DbValue::Kind::Text;
+        out.text = SqlText::decode(s, n);
+        return;
     }
     case SQL_VARYING: {
         ISC_USHORT n = 0;
         std::memcpy(&n, data, sizeof n);
         const char* s = reinterpret_cast<const char*>(data + sizeof n);
         if (c.charSet == CharSetOctets)
-            return QByteArray(s, n);
-        return SqlText::decode(s, n);
+            return other(QByteArray(s, n));
+        out.kind = DbValue::Kind::Text;
+        out.text = SqlText::decode(s, n);
+        return;
     }
     case SQL_SHORT: {
         ISC_SHORT v;
         std::memcpy(&v, data, sizeof v);
-        return c.scale ? QVariant(scaled(v, c.scale)) : QVariant(static_cast<int>(v));
+        return c.scale ? number(scaled(v, c.scale)) : whole(v, DbValue::Kind::Int);
     }
     case SQL_LONG: {
         ISC_LONG v;
         std::memcpy(&v, data, sizeof v);
-        return c.scale ? QVariant(scaled(v, c.scale)) : QVariant(static_cast<int>(v));
+        return c.scale ? number(scaled(v, c.scale)) : whole(v, DbValue::Kind::Int);
     }
     case SQL_INT64: {
         ISC_INT64 v;
         std::memcpy(&v, data, sizeof v);
-        return c.scale ? QVariant(scaled(v, c.scale)) : QVariant(static_cast<qlonglong>(v));
+        return c.scale ? number(scaled(v, c.scale)) : whole(v, DbValue::Kind::LongLong);
     }
     case SQL_FLOAT: {
         float v;
         std::memcpy(&v, data, sizeof v);
-        return QVariant(static_cast<double>(v));
+        return number(static_cast<double>(v));
     }
     case SQL_DOUBLE:
     case SQL_D_FLOAT: {
         double v;
         std::memcpy(&v, data, sizeof v);
-        return QVariant(v);
+        return number(v);
     }
     case SQL_TYPE_DATE: {
         ISC_DATE v;
         std::memcpy(&v, data, sizeof v);
-        return QVariant(toQDate(v));
+        return whole(julianDay(v), DbValue::Kind::Date);
     }
     case SQL_TYPE_TIME: {
         ISC_TIME v;
         std::memcpy(&v, data, sizeof v);
-        return QVariant(toQTime(v));
+        return other(QVariant(toQTime(v)));
     }
     case SQL_TIMESTAMP: {
         ISC_TIMESTAMP v;
         std::memcpy(&v, data, sizeof v);
-        return QVariant(QDateTime(toQDate(v.timestamp_date), toQTime(v.timestamp_time)));
+        return other(QVariant(QDateTime(toQDate(v.timestamp_date), toQTime(v.timestamp_time))));
     }
     case SQL_BOOLEAN:
-        return QVariant(*data != 0);
+        return other(QVariant(*data != 0));
     case SQL_BLOB: {
         ISC_QUAD id;
         std::memcpy(&id, data, sizeof id);
@@ -425,15 +472,26 @@ QVariant DbStatement::readColumn(const unsigned char* buffer, const DbColumn& c)
             }
             blob->close(&status);
         });
-        if (c.subType == 1 && c.charSet != CharSetOctets)
-            return SqlText::decode(bytes.constData(), static_cast<int>(bytes.size()));
-        return bytes;
+        if (c.subType == 1 && c.charSet != CharSetOctets) {
+            out.kind = DbValue::Kind::Text;
+            out.text = SqlText::decode(bytes.constData(), static_cast<int>(bytes.size()));
+            return;
+        }
+        return other(bytes);
     }
     case SQL_NULL:
-        return QVariant();
+        out.kind = DbValue::Kind::Null;
+        return;
     default:
         throw DbError(QStringLiteral("Column %1 has a type this program cannot read.").arg(c.name));
     }
+}
+
+QVariant DbStatement::readColumn(const unsigned char* buffer, const DbColumn& c) const
+{
+    DbValue value;
+    readValue(buffer, c, value);
+    return value.toVariant();
 }
 
 QVariantList DbStatement::readRow(const unsigned char* buffer) const
@@ -515,6 +573,13 @@ QVariant DbCursor::value(int column) const
     if (!onRow_ || column < 0 || column >= static_cast<int>(columns().size()))
         throw DbError(QStringLiteral("No value at column %1.").arg(column));
     return statement_.readColumn(buffer_.get(), columns()[static_cast<size_t>(column)]);
+}
+
+void DbCursor::read(int column, DbValue& out) const
+{
+    if (!onRow_ || column < 0 || column >= static_cast<int>(columns().size()))
+        throw DbError(QStringLiteral("No value at column %1.").arg(column));
+    statement_.readValue(buffer_.get(), columns()[static_cast<size_t>(column)], out);
 }
 
 QVariant DbCursor::value(const QString& name) const

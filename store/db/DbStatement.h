@@ -13,6 +13,20 @@ class IResultSet;
 class DbTransaction;
 class DbCursor;
 
+// One value of a fetched row in the form it arrives, before any QVariant is made: the fetch path
+// of the record sets keeps rows in this form. toVariant() gives what DbStatement documents.
+struct DbValue
+{
+    enum class Kind { Null, Int, LongLong, Double, Date, Text, Other };
+    Kind kind = Kind::Null;
+    qint64 integer = 0; // Int, LongLong; Date as a Julian day
+    double number = 0;  // Double
+    QString text;       // Text
+    QVariant other;     // Other: bytes, times, timestamps, booleans, blobs
+
+    QVariant toVariant() const;
+};
+
 // One column of a result: its name as the statement shows it and how the engine stores it.
 struct DbColumn
 {
@@ -72,6 +86,7 @@ private:
     class InputMessage;
 
     std::unique_ptr<InputMessage> buildInput();
+    void readValue(const unsigned char* buffer, const DbColumn& column, DbValue& out) const;
     QVariant readColumn(const unsigned char* buffer, const DbColumn& column) const;
     QVariantList readRow(const unsigned char* buffer) const;
 
@@ -96,8 +111,11 @@ public:
     DbCursor(const DbCursor&) = delete;
     DbCursor& operator=(const DbCursor&) = delete;
 
+    // Fetches the next row into the message buffer; nothing is converted until a value is read.
     bool fetch();
     QVariant value(int column) const;
+    // The value of a column of the current row without making a QVariant (the column must exist).
+    void read(int column, DbValue& out) const;
     QVariant value(const QString& name) const;
     bool isNull(int column) const;
     QVariantList row() const;

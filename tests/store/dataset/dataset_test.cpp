@@ -272,6 +272,65 @@ TEST_F(DatasetTest, ADatasetWithoutAStatementRefusesThatChangeClearly)
     EXPECT_EQ(items->rowCount(), 3);
 }
 
+// Rows go from the engine's message buffer straight into the compact store; what the record set
+// then gives must be what the statement itself reads, value for value and type for type.
+TEST_F(DatasetTest, EveryKindOfColumnReadsAsTheStatementReadsIt)
+{
+    const QString sql = QStringLiteral(
+        "SELECT CAST(-7 AS SMALLINT) AS S, -2147483648 AS I, CAST(9000000000 AS BIGINT) AS B,\n"
+        "  CAST(1234.56 AS NUMERIC(18,2)) AS N, CAST(0.1 AS DOUBLE PRECISION) AS D, CAST('ab' AS CHAR(5)) AS C,\n"
+        "  CAST('Caf\u00e9 \u20ac' AS VARCHAR(20)) AS V, CAST('' AS VARCHAR(5)) AS E, TRUE AS F,\n"
+        "  CAST('13:45:10' AS TIME) AS TM, CAST('2024-02-29 08:30:00' AS TIMESTAMP) AS TS,\n"
+        "  CAST('a longer text' AS BLOB SUB_TYPE TEXT) AS BT, CAST('2024-02-29' AS DATE) AS DT\n"
+        "FROM RDB$DATABASE\n"
+        "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL\n"
+        "FROM RDB$DATABASE");
+    Dataset records(*database.read, *database.write);
+    records.setSelectSql(sql);
+    records.open();
+    DbStatement statement(*database.read, sql);
+    auto cursor = statement.open();
+    ASSERT_EQ(records.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_TRUE(cursor->fetch());
+        for (int column = 0; column < static_cast<int>(records.fields().size()); ++column) {
+            SCOPED_TRACE(records.fields()[static_cast<size_t>(column)].name.toStdString() + " row " + std::to_string(row));
+            const QVariant wanted = cursor->value(column);
+            const QVariant got = records.valueAt(row, column);
+            EXPECT_EQ(got.isValid(), wanted.isValid());
+            if (wanted.isValid()) {
+                EXPECT_EQ(got.metaType(), wanted.metaType());
+                EXPECT_EQ(got, wanted);
+                EXPECT_EQ(got.metaType().id(), static_cast<int>(records.fields()[static_cast<size_t>(column)].type));
+            }
+        }
+    }
+    EXPECT_EQ(records.valueAt(0, 5).toString(), QStringLiteral("ab"));
+    EXPECT_EQ(records.valueAt(0, 6).toString(), QStringLiteral("Caf\u00e9 \u20ac"));
+    EXPECT_FALSE(records.valueAt(0, 7).toString().isNull());
+}
+
+// Dates are counted in days by the engine; the calendar must agree with the engine's own at the
+// ends of its range and around the days where counts tend to slip.
+TEST_F(DatasetTest, DatesAgreeWithTheEnginesOwnCalendar)
+{
+    QStringList days = {QStringLiteral("0001-01-01"), QStringLiteral("1582-10-04"), QStringLiteral("1582-10-15"),
+                        QStringLiteral("1858-11-16"), QStringLiteral("1858-11-17"), QStringLiteral("1899-12-30"),
+                        QStringLiteral("1900-02-28"), QStringLiteral("1900-03-01"), QStringLiteral("2000-02-29"),
+                        QStringLiteral("2024-12-31"), QStringLiteral("9999-12-31")};
+    QStringList selects;
+    for (const QString& day : days)
+        selects << QStringLiteral("SELECT CAST('%1' AS DATE) AS DAY_VALUE, '%1' AS DAY_TEXT FROM RDB$DATABASE").arg(day);
+    Dataset records(*database.read, *database.write);
+    records.setSelectSql(selects.join(QStringLiteral("\nUNION ALL ")));
+    records.open();
+    ASSERT_EQ(records.rowCount(), days.size());
+    for (int row = 0; row < records.rowCount(); ++row) {
+        const QString text = records.valueAt(row, 1).toString();
+        EXPECT_EQ(records.valueAt(row, 0).toDate().toString(Qt::ISODate), text);
+    }
+}
+
 TEST(MemTableTest, RowsLiveInMemoryAndSurviveARefresh)
 {
     auto table = ItemsDatabase::makeMemItems();
