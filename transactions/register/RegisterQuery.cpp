@@ -120,10 +120,6 @@ void RegisterQuery::build(const RegisterFilter& filter, const SubtotalChoice& su
         }
         records.enableControls();
     }
-    for (Dataset* list : filterLists()) {
-        if (list)
-            list->open();
-    }
     if (records.afterScroll && !records.isEmpty())
         records.afterScroll(records);
 }

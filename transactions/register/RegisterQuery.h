@@ -8,17 +8,19 @@ class Dataset;
 class Tdm;
 
 // BuildRegisterQuery: puts the register's conditions into qTransactions and its five filter lists
-// and opens them. The select texts keep their layout; the condition, subtotal and order lines are
-// replaced (never appended) on every build, and every value goes in as a bound parameter. Each
-// filter list receives every condition except the one on its own column.
+// and opens the register. The filter lists are left closed: each scans the whole date window, so
+// each is opened when its filter box is used (FilterCompletions). The select texts keep their
+// layout; the condition, subtotal and order lines are replaced (never appended) on every build,
+// and every value goes in as a bound parameter. Each filter list receives every condition except
+// the one on its own column.
 class RegisterQuery
 {
 public:
     explicit RegisterQuery(Tdm& module) : module_(module) {}
 
     // The whole build: closes the datasets, rewrites them, sets the date window, opens the register
-    // (re-reading is not a scroll: the remembered place is kept) and the filter lists, and puts the
-    // cursor back on the remembered row. Raises ColumnFilterError for a filter value that cannot be
+    // (re-reading is not a scroll: the remembered place is kept) and puts the cursor back on the
+    // remembered row. Raises ColumnFilterError for a filter value that cannot be
     // read; the datasets then stay closed.
     void build(const RegisterFilter& filter, const SubtotalChoice& subtotals);
 

@@ -213,6 +213,8 @@ TEST_F(RegisterFilters, EachFilterListTakesEveryConditionButItsOwn)
     filter.columnFilters = {{FilterColumn::Type, "Expense"}, {FilterColumn::Place, "Farmer"}};
     build(filter);
     const auto names = [](Dataset* list, const char* field) {
+        EXPECT_FALSE(list->isActive()); // read when its filter box is used, not with every build
+        list->open();
         QSet<QString> out;
         for (int row = 0; row < list->rowCount(); ++row)
             out << list->valueAt(row, list->fieldIndex(QLatin1String(field))).toString();

@@ -4,6 +4,7 @@
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/framework/SectionCommands.h"
 #include "shell/ui/framework/SetupAccountsPrompt.h"
+#include "shell/ui/grid/GridFilterHeader.h"
 #include "shell/ui/grid/TallicorGrid.h"
 #include "store/dataset/DatasetModel.h"
 #include "tests/shell/ui/framework/UiTestSupport.h"
@@ -28,6 +29,9 @@
 #include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QSet>
 #include <QTest>
@@ -227,6 +231,38 @@ TEST_F(TransactionsFrameTest, AFilterTypedWithAnApostropheWorks)
     EXPECT_EQ(comments(), (QStringList{"bread", "eggs"}));
     EXPECT_TRUE(grid()->filterText(column("TRCAT2")).isEmpty());
     EXPECT_TRUE(boxes.seen.isEmpty()) << seen();
+}
+
+TEST_F(TransactionsFrameTest, AFilterBoxOffersTheNamesOfTheRowsTheOtherFiltersLeaveWhenItTakesTheFocus)
+{
+    spend({2024, 3, 5}, 12, groceries, "bread", brien);
+    spend({2024, 3, 6}, 13, rent, "flat", market);
+    spend({2024, 3, 7}, 14, groceries, "eggs", market);
+    open();
+    emit grid()->filterChanged(column("TRCAT2"), "Farmer");
+    ASSERT_EQ(comments(), (QStringList{"flat", "eggs"}));
+    const auto offered = [&](const char* field) {
+        auto* header = qobject_cast<GridFilterHeader*>(grid()->horizontalHeader());
+        QLineEdit* editor = header->filterEditor(column(field));
+        QFocusEvent focusIn(QEvent::FocusIn);
+        QCoreApplication::sendEvent(editor, &focusIn);
+        QSet<QString> names;
+        if (QCompleter* completer = editor->completer()) {
+            for (int row = 0; row < completer->model()->rowCount(); ++row)
+                names << completer->model()->index(row, 0).data().toString();
+        }
+        return names;
+    };
+    // Every filter but the box's own applies.
+    EXPECT_EQ(offered("TRCAT1"), (QSet<QString>{"Groceries", "Rent"}));
+    EXPECT_EQ(offered("TRCAT2"), (QSet<QString>{"Farmer's Market", "O'Brien's"}));
+    EXPECT_EQ(offered("TRRMK"), (QSet<QString>{"flat", "eggs"}));
+
+    // A rebuild reads the list again when the box is next used, with the new row in it.
+    spend({2024, 3, 8}, 15, groceries, "milk", market);
+    frame->action("aToggleFilter")->trigger(); // off and on again: two rebuilds
+    frame->action("aToggleFilter")->trigger();
+    EXPECT_EQ(offered("TRRMK"), (QSet<QString>{"flat", "eggs", "milk"}));
 }
 
 TEST_F(TransactionsFrameTest, DeleteWithEverythingSelectedDeletesWhatTheRegisterShows)

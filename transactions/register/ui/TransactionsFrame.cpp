@@ -27,6 +27,7 @@
 #include "transactions/register/RegisterRequest.h"
 #include "transactions/register/RegisterTotals.h"
 #include "transactions/register/ui/BottomBarCaptions.h"
+#include "transactions/register/ui/FilterCompletions.h"
 #include "transactions/register/ui/FilterIcons.h"
 #include "transactions/register/ui/RegisterDelegate.h"
 #include "transactions/register/ui/RegisterGridColumns.h"
@@ -622,25 +623,16 @@ void TTransactionsFrame::fillFilterCompletions()
 {
     if (!module_)
         return;
-    auto* header = qobject_cast<GridFilterHeader*>(grTrans_->horizontalHeader());
-    if (!header)
-        return;
-    const std::pair<const char*, Dataset*> lists[] = {{"TRTYPEID", module_->qIncExpFilter()},
-                                                      {"TRCAT1", module_->qCatFilter1()},
-                                                      {"TRCAT2", module_->qCatFilter2()},
-                                                      {"TRCAT3", module_->qCatFilter3()},
-                                                      {"TRRMK", module_->qRMKFilter()}};
-    for (const auto& [field, list] : lists) {
-        QLineEdit* editor = header->filterEditor(grTrans_->columnOfField(QLatin1String(field)));
-        if (!editor || !list || !list->isActive())
-            continue;
-        const int name = list->fieldIndex(QLatin1String(field) == QLatin1String("TRRMK") ? QStringLiteral("TRRMK")
-                                                                                         : QStringLiteral("TIDSC30"));
-        QStringList names;
-        for (int row = 0; row < list->rowCount() && name >= 0; ++row)
-            names << list->valueAt(row, name).toString();
-        grTrans_->setFilterCompletions(grTrans_->columnOfField(QLatin1String(field)), names);
+    if (!filterCompletions_) {
+        filterCompletions_ = new FilterCompletions(grTrans_, [this](const QString& field) -> Dataset* {
+            if (!module_)
+                return nullptr;
+            const QList<Dataset*> lists = RegisterQuery(*module_).filterLists();
+            const int index = static_cast<int>(FilterCompletions::fields().indexOf(field));
+            return index >= 0 && index < lists.size() ? lists[index] : nullptr;
+        });
     }
+    filterCompletions_->arm();
 }
 
 void TTransactionsFrame::onFilterEdited(int column, const QString& text)

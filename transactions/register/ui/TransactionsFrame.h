@@ -13,6 +13,7 @@
 #include <memory>
 
 class Dataset;
+class FilterCompletions;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -170,6 +171,7 @@ private:
     RegisterGridColumns* registerColumns_ = nullptr;
     RegisterGridColumns* forecastColumns_ = nullptr;
     RegisterGridEvents* events_ = nullptr;
+    FilterCompletions* filterCompletions_ = nullptr;
 
     // State
     RegisterFilter filter_;
