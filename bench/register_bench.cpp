@@ -1,5 +1,6 @@
 // Opening the transactions register with "All" on the large database, until its rows can be
-// scrolled: the query build (the register, its five filter lists, the place restored), the table
+// scrolled: the query build (the register and the place restored; the five filter lists are read
+// only when a filter box is used, and are measured on their own), the table
 // model over the rows with one screen of cells read, and the grand totals of the footers; and a
 // filter change (the non-zero filter of one account) the same way.
 //
@@ -55,7 +56,7 @@ RegisterFilter allDates()
 }
 
 // A filter click: only the rows with an amount in the first debit account, over all dates. The
-// register re-reads its rows and its five filter lists; the footers stay.
+// register re-reads its rows; the footers stay.
 RegisterFilter oneAccount()
 {
     RegisterFilter filter = allDates();
