@@ -1,4 +1,5 @@
 #include "sync/SharedFolder.h"
+#include "shell/CrashPoints.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -149,6 +150,7 @@ bool SharedFolder::copyChecked(const QString& source, const QString& target, QSt
         QFile::remove(temporary);
         return fail(QStringLiteral("The copy of %1 did not match it.").arg(source));
     }
+    crashPoint("shared.copy.temporary-written");
     {
         QFile stamp(temporary);
         if (stamp.open(QIODevice::ReadWrite))
@@ -158,6 +160,7 @@ bool SharedFolder::copyChecked(const QString& source, const QString& target, QSt
         QFile::remove(temporary);
         return fail(QStringLiteral("%1 cannot be replaced.").arg(target));
     }
+    crashPoint("shared.copy.renamed");
     return true;
 }
 
@@ -264,6 +267,7 @@ QStringList SharedFolder::copyOut(const Config& config)
             continue;
         }
         state.insert(name, QString::fromLatin1(hashOf(shared.filePath(name))));
+        crashPoint("shared.copy-out.file");
         if (name == kDatabase || name == kEncrypted) {
             const QString other = shared.filePath(name == kDatabase ? kEncrypted : kDatabase);
             if (QFileInfo::exists(other) && !QFileInfo(other).isSymLink() && !QFile::remove(other))
@@ -271,6 +275,7 @@ QStringList SharedFolder::copyOut(const Config& config)
         }
     }
     writeState(config.dataFolder, state);
+    crashPoint("shared.copy-out.done");
     return problems;
 }
 
