@@ -1,11 +1,15 @@
 #include "UnattendedSession.h"
 
-#include "protection/AccessPassword.h"
 #include "protection/NotesFile.h"
 #include "protection/VaultStore.h"
+#include "protection/VaultWorkspace.h"
+#include "protection/ui/NotesFrame.h"
+#include "protection/ui/PasswordsFrame.h"
 #include "protection/ui/ProtectionSection.h"
 #include "shell/Settings.h"
 #include "shell/ui/main/MainForm.h"
+#include "shell/ui/main/SectionCatalog.h"
+#include "store/dataset/MemTable.h"
 #include "store/DataModule.h"
 #include "store/db/DbError.h"
 #include "store/db/DbStatement.h"
@@ -139,32 +143,33 @@ void importStatement(const QString& file, const QString& accountName)
     report({{"kind", "imported"}, {"rows", outcome.imported}});
 }
 
-void saveNote(const QString& text)
+// The user's way: the notes section shown, its first cell typed, the section left (which saves).
+void saveNote(TMainForm& window, const QString& text)
 {
-    NotesStore& notes = ProtectionSection::notes();
-    NotesFile::ReadResult read = notes.open();
-    if (!read.ok || read.sheet.rows.empty() || read.sheet.rows.front().isEmpty())
-        return report({{"kind", "error"}, {"text", "notes: cannot be read: " + read.error}});
-    read.sheet.rows.front().front() = text;
-    QString error;
-    if (!notes.save(read.sheet, &error))
-        return report({{"kind", "error"}, {"text", "notes: " + error}});
+    window.showSection(TNotesFrame::FrameId);
+    auto* frame = window.findChild<TNotesFrame*>();
+    MemTable* sheet = frame ? frame->table() : nullptr;
+    if (window.activeFrameId() != TNotesFrame::FrameId || !sheet || !sheet->isActive() || sheet->isEmpty())
+        return report({{"kind", "error"}, {"text", "notes: the section shows no sheet"}});
+    sheet->first();
+    sheet->edit();
+    sheet->setValue(sheet->fields().front().name, text);
+    sheet->post();
+    window.activateFrame(FrameId::Dummy);
     report({{"kind", "noted"}});
 }
 
-void addVaultRecord(const QString& title)
+// The user's way: the vault section shown, a record added to it, the section left (which saves).
+void addVaultRecord(TMainForm& window, const QString& title)
 {
-    if (!ProtectionSection::openVault())
-        return report({{"kind", "error"}, {"text", "vault: not opened"}});
-    VaultStore::Loaded loaded = ProtectionSection::vault().take(QDate::currentDate());
-    if (!loaded.saveAllowed)
-        return report({{"kind", "error"}, {"text", "vault: may not be saved"}});
+    window.showSection(TPasswordsFrame::FrameId);
+    auto* frame = window.findChild<TPasswordsFrame*>();
+    if (window.activeFrameId() != TPasswordsFrame::FrameId || !frame)
+        return report({{"kind", "error"}, {"text", "vault: the section is not shown"}});
     VaultRecord record;
     record.title = title;
-    loaded.vault.records.push_back(record);
-    const CryptoResult saved = ProtectionSection::vault().save(loaded.vault, AccessPassword::instance().value());
-    if (!saved.ok())
-        return report({{"kind", "error"}, {"text", "vault: " + saved.message}});
+    frame->workspace().addRecord(VaultWorkspace::TopLevel, record);
+    window.activateFrame(FrameId::Dummy);
     report({{"kind", "vaulted"}});
 }
 
@@ -200,6 +205,8 @@ void runAfterShow(TMainForm& window)
 {
     QPointer<TMainForm> target(&window);
     QTimer::singleShot(0, &window, [target] {
+        if (!target)
+            return;
         reportState();
         QString account;
         for (const auto& [key, value] : steps()) {
@@ -209,9 +216,9 @@ void runAfterShow(TMainForm& window)
                 else if (key == QLatin1String("import"))
                     importStatement(value, account);
                 else if (key == QLatin1String("note"))
-                    saveNote(value);
+                    saveNote(*target, value);
                 else if (key == QLatin1String("vault"))
-                    addVaultRecord(value);
+                    addVaultRecord(*target, value);
             } catch (const DbError& e) {
                 report({{"kind", "error"}, {"text", key + ": " + e.text()}});
             } catch (const std::exception& e) {

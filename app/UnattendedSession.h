@@ -13,8 +13,8 @@ class TMainForm;
 //   report=FILE      JSON lines: each message shown, then what the data holds after start
 //   import=FILE      a statement imported into the account of the next line
 //   account=NAME
-//   note=TEXT        the notes sheet's first cell, saved
-//   vault=TITLE      a record added to the password vault, saved
+//   note=TEXT        the notes section's first cell typed, the section left (saved)
+//   vault=TITLE      a record added in the password vault's section, the section left (saved)
 namespace UnattendedSession {
 
 // Reads the file and starts answering boxes; false with a reason when it cannot be read.

@@ -156,7 +156,8 @@ bool save(const NotesSheet& sheet, const QString& path, QString* error)
     AtomicFile file(path);
     const bool saved = file.open(error) && file.write(bytes.constData(), std::size_t(bytes.size()), error)
         && file.commit(AtomicFile::Replace::Allowed, error);
-    crashPoint("notes.saved");
+    if (saved)
+        crashPoint("notes.saved");
     return saved;
 }
 

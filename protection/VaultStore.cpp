@@ -104,7 +104,8 @@ CryptoResult VaultStore::saveBuffer(const SecretBytes& password)
         return CryptoResult::done();
     CryptoResult result = strongFormat_ ? StrongFormat::encryptToFile(buffer_, encryptedFile_, password)
                                         : EncryptedFile::encryptToFile(buffer_, encryptedFile_, password);
-    crashPoint("vault.saved");
+    if (result.ok())
+        crashPoint("vault.saved");
     if (result.ok() && QFileInfo::exists(plainFile_)) {
         // The plain copy served only until the vault was stored encrypted.
         QFile::remove(plainFile_);

@@ -1,6 +1,7 @@
 // The program on a data folder that fills up, with a file-size limit, and on a read-only data
 // folder: it may refuse, but it says so in a message, and the last good copy of the data (with
 // every edit committed before) is what the next start finds once there is room again.
+#include "CrashTable.h"
 #include "Expectation.h"
 #include "NamedCase.h"
 #include "ProgramPlace.h"
@@ -111,37 +112,36 @@ qint64 bytesOf(const QString& folder)
     return total;
 }
 
-enum class Medium { FullTmpfs, TmpfsRoomForOneCopy, FileSizeLimit, ReadOnly };
+enum class Medium { FullTmpfs, SharedFullTmpfs, FileSizeLimit, ReadOnly };
 
 struct TightCase : NamedCase
 {
     bool protection;
+    bool sharedFolder;
     Medium medium;
-    // FullTmpfs: bytes left free; TmpfsRoomForOneCopy and FileSizeLimit: bytes beyond the
-    // database's size left free or allowed (negative: the database itself is past the limit).
+    // Tmpfs: bytes left free; FileSizeLimit: the largest file the program may write. Either
+    // counts from the plain database's size when relative.
     qint64 bytes;
+    bool relative = false;
 };
 
 class TightDataFolder : public ::testing::TestWithParam<TightCase>
 {
 };
 
+// Whether an edit or the close did not go through (each commit point passed, the close ended).
 bool failedSomewhere(const ProgramPlace::Run& run)
 {
-    for (const char* done : {"imported", "noted", "vaulted"}) {
-        bool found = false;
-        for (const QJsonObject& line : run.report)
-            found = found || line.value("kind").toString() == QLatin1String(done);
-        if (!found)
+    for (const char* committed : {"import.committed", "notes.saved", "vault.saved", "close.done"})
+        if (!run.passed(committed))
             return true;
-    }
-    return run.exitCode != 0 || !run.passed("close.done");
+    return run.exitCode != 0;
 }
 
 TEST_P(TightDataFolder, RefusesWithAMessageAndKeepsTheLastGoodCopy)
 {
     const TightCase& c = GetParam();
-    ProgramPlace place({c.protection, false});
+    ProgramPlace place({c.protection, c.sharedFolder});
     Expectation expected;
     const ProgramPlace::Run clean = place.run();
     ASSERT_EQ(clean.exitCode, 0) << clean.errorOutput.toStdString();
@@ -149,8 +149,10 @@ TEST_P(TightDataFolder, RefusesWithAMessageAndKeepsTheLastGoodCopy)
     const QMap<QString, qint64> atRestFiles = place.files();
     const QSet<QString> atRest(atRestFiles.keyBegin(), atRestFiles.keyEnd());
     const QString data = QDir(place.dataFolder()).absolutePath();
+    // The plain database's size (an encrypted one is 32 bytes longer).
     const qint64 database = std::max(QFileInfo(data + QStringLiteral("/Tallicor.mdb")).size(),
-                                     QFileInfo(data + QStringLiteral("/Tallicor.enc")).size());
+                                     QFileInfo(data + QStringLiteral("/Tallicor.enc")).size() - 32);
+    const qint64 bytes = c.relative ? database + c.bytes : c.bytes;
 
     ProgramPlace::Run tight;
     {
@@ -158,14 +160,16 @@ TEST_P(TightDataFolder, RefusesWithAMessageAndKeepsTheLastGoodCopy)
         ProgramPlace::Limits limits;
         switch (c.medium) {
         case Medium::FullTmpfs:
-        case Medium::TmpfsRoomForOneCopy:
+        case Medium::SharedFullTmpfs: {
+            const QString folder = c.medium == Medium::FullTmpfs ? data : QDir(place.sharedFolder()).absolutePath();
             // Room for the files as they are and twice the database (a decrypted copy at start).
-            mount.emplace(data, MountOver::Kind::SmallTmpfs, bytesOf(data) + 2 * database + (1 << 20));
+            mount.emplace(folder, MountOver::Kind::SmallTmpfs, bytesOf(folder) + 2 * database + (1 << 20));
             if (!mount->error().isEmpty())
                 GTEST_SKIP() << "no tmpfs can be mounted here (" << mount->error().toStdString()
                              << "); the file-size limit cases cover a write that finds no room";
-            ASSERT_TRUE(mount->leaveFree(c.medium == Medium::FullTmpfs ? c.bytes : database + c.bytes));
+            ASSERT_TRUE(mount->leaveFree(std::max<qint64>(bytes, 0)));
             break;
+        }
         case Medium::ReadOnly:
             mount.emplace(data, MountOver::Kind::ReadOnlyBind);
             if (!mount->error().isEmpty())
@@ -173,7 +177,7 @@ TEST_P(TightDataFolder, RefusesWithAMessageAndKeepsTheLastGoodCopy)
                              << "); as root, file permissions alone would not refuse a write";
             break;
         case Medium::FileSizeLimit:
-            limits.fileSizeBytes = std::max<qint64>(database + c.bytes, 4096);
+            limits.fileSizeBytes = bytes;
             break;
         }
         tight = place.run(QString(), limits);
@@ -203,18 +207,33 @@ TEST_P(TightDataFolder, RefusesWithAMessageAndKeepsTheLastGoodCopy)
     const QMap<QString, qint64> endFiles = place.files();
     const QSet<QString> end(endFiles.keyBegin(), endFiles.keyEnd());
     EXPECT_EQ(end, atRest) << "left behind: " << QStringList((end - atRest).values()).join(", ").toStdString();
+
+    QStringList shown;
+    for (const QJsonObject& line : tight.shown())
+        shown << line.value("text").toString(line.value("title").toString());
+    QStringList done;
+    for (const QJsonObject& line : tight.report)
+        if (line.value("kind").toString() != QLatin1String("state") && line.value("kind").toString() != QLatin1String("box"))
+            done << line.value("kind").toString() + (line.contains("text") ? QStringLiteral(" (") + line.value("text").toString() + u')' : QString());
+    CrashTable::add(QString::fromLatin1(c.name), QStringLiteral("(no crash: a tight data folder)"),
+                    QStringLiteral("exit %1; session: %2; shown: %3").arg(tight.exitCode).arg(CrashTable::brief(done), CrashTable::brief(shown)),
+                    faults.isEmpty() ? QStringLiteral("every committed edit, the files at rest") : faults.join(QStringLiteral("; ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Media, TightDataFolder,
-    ::testing::Values(TightCase{{"NoRoomLeftProtected"}, true, Medium::FullTmpfs, 0},
-                      TightCase{{"NoRoomLeftPlain"}, false, Medium::FullTmpfs, 0},
-                      TightCase{{"RoomForOneCopyProtected"}, true, Medium::TmpfsRoomForOneCopy, 64 * 1024},
-                      TightCase{{"RoomForOneCopyPlain"}, false, Medium::TmpfsRoomForOneCopy, -64 * 1024},
-                      TightCase{{"FileSizeLimitBelowTheDatabase"}, false, Medium::FileSizeLimit, -65536},
-                      TightCase{{"FileSizeLimitBelowTheEncryptedCopy"}, true, Medium::FileSizeLimit, 16},
-                      TightCase{{"ReadOnlyProtected"}, true, Medium::ReadOnly, 0},
-                      TightCase{{"ReadOnlyPlain"}, false, Medium::ReadOnly, 0}),
+    ::testing::Values(TightCase{{"NoRoomLeftProtected"}, true, false, Medium::FullTmpfs, 0},
+                      TightCase{{"NoRoomLeftPlain"}, false, false, Medium::FullTmpfs, 0},
+                      TightCase{{"NoRoomToDecrypt"}, true, false, Medium::FullTmpfs, -256 * 1024, true},
+                      TightCase{{"RoomForLittleMorePlain"}, false, false, Medium::FullTmpfs, 16 * 1024},
+                      TightCase{{"SharedFolderFullPlain"}, false, true, Medium::SharedFullTmpfs, 64 * 1024},
+                      TightCase{{"SharedFolderFullProtected"}, true, true, Medium::SharedFullTmpfs, 64 * 1024},
+                      TightCase{{"FileSizeLimitBelowTheEncryptedCopy"}, true, false, Medium::FileSizeLimit, 16, true},
+                      // Below the database, yet above the engine's own lock tables (which it maps
+                      // into memory: a limit below them ends the engine with SIGBUS).
+                      TightCase{{"FileSizeLimitBelowTheDatabase"}, false, false, Medium::FileSizeLimit, 2 << 20},
+                      TightCase{{"ReadOnlyProtected"}, true, false, Medium::ReadOnly, 0},
+                      TightCase{{"ReadOnlyPlain"}, false, false, Medium::ReadOnly, 0}),
     CaseName());
 
 } // namespace
