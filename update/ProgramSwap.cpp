@@ -45,8 +45,17 @@ QStringList ProgramSwap::recover(const QString& programFolder, QString* reason, 
     QStringList recovered;
     for (const QString& name : carried) {
         const QFileInfo left(incoming + u'/' + name);
-        if (!left.isDir() || left.isSymLink() || QFileInfo::exists(current + u'/' + name))
+        if (!left.isDir() || left.isSymLink())
             continue;
+        if (QFileInfo::exists(current + u'/' + name)) {
+            // Two folders of the user's: neither is chosen here, and the one left in the unpacked
+            // release must not go with it.
+            if (reason)
+                *reason = QStringLiteral("The folder %1 was left by an update that did not finish, beside %2; both are "
+                                         "kept, and no update is installed until one of them is moved away.")
+                              .arg(left.filePath(), current + u'/' + name);
+            continue;
+        }
         if (!move(left.filePath(), current + u'/' + name)) {
             if (reason)
                 *reason = QStringLiteral("The folder %1 cannot be moved back to %2: %3")

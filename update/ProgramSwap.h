@@ -23,7 +23,8 @@ struct ProgramSwap
     // and before the exchange) leaves them in "<folder>.incoming", where the program would not
     // find them and the next update would delete them with the unpacked release: each carried
     // folder missing from the program folder is moved back. Run before the data folder is chosen
-    // and before an update unpacks. The folders moved back, or a reason when one cannot be.
+    // and before an update unpacks. The folders moved back; a reason when one cannot be, or when
+    // the program folder has one of that name too (both are kept, and an update must not go on).
     static QStringList recover(const QString& programFolder, QString* reason,
                                const QStringList& carried = carriedFolders());
 

@@ -196,6 +196,9 @@ TEST_P(CrashPointChain, EveryCommittedEditSurvivesAKillAtEveryStep)
                     << "a start after " << previous.toStdString() << " stopped: " << textsShown(run).join("; ").toStdString()
                     << " " << run.errorOutput.toStdString();
             }
+            if (run.killed) {
+                EXPECT_EQ(run.points.count(target.name), target.occurrence) << "killed at another pass of " << target.text().toStdString();
+            }
             expected.afterRun(run);
             const QStringList piles = pilesIn(extra);
             EXPECT_TRUE(piles.isEmpty()) << "after a kill at " << target.text().toStdString() << ": "
