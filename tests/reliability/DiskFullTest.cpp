@@ -141,7 +141,7 @@ bool failedSomewhere(const ProgramPlace::Run& run)
 TEST_P(TightDataFolder, RefusesWithAMessageAndKeepsTheLastGoodCopy)
 {
     const TightCase& c = GetParam();
-    ProgramPlace place({c.protection, c.sharedFolder});
+    ProgramPlace place({.protection = c.protection, .sharedFolder = c.sharedFolder});
     Expectation expected;
     const ProgramPlace::Run clean = place.run();
     ASSERT_EQ(clean.exitCode, 0) << clean.errorOutput.toStdString();

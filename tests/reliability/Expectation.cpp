@@ -18,17 +18,17 @@ bool failed(const ProgramPlace::Run& run, const QString& step)
 void Expectation::afterRun(const ProgramPlace::Run& run)
 {
     // The import is one database transaction: committed or not there at all.
-    rows_[ProgramPlace::importDate(run.number)] = run.passed("import.committed") ? 3 : 0;
+    rows_[run.importDate] = run.passed("import.committed") ? 3 : 0;
 
     // A save whose commit point was passed is on disk; one cut off may or may not have reached
     // its rename, so either sheet (or record list) is right until a start shows which.
-    const QString note = ProgramPlace::note(run.number);
+    const QString& note = run.note;
     if (run.passed("notes.saved") && !failed(run, QStringLiteral("notes:")))
         notes_ = {note};
     else if (!notes_.contains(note))
         notes_.append(note);
 
-    const QString title = ProgramPlace::vaultTitle(run.number);
+    const QString& title = run.vaultTitle;
     if (run.passed("vault.saved") && !failed(run, QStringLiteral("vault:")))
         vaultRequired_.insert(title);
     else

@@ -123,7 +123,7 @@ QString ProgramPlace::dataFolder() const
 
 QString ProgramPlace::sharedFolder() const
 {
-    return root_.filePath(QStringLiteral("shared/Tallicor/"));
+    return config_.sharedWith.isEmpty() ? root_.filePath(QStringLiteral("shared/Tallicor/")) : config_.sharedWith;
 }
 
 void ProgramPlace::writeSettings()
@@ -140,19 +140,20 @@ void ProgramPlace::writeSettings()
     writeText(dataFolder() + QStringLiteral("Tallicor.ini"), ini);
 }
 
-QString ProgramPlace::importDate(int runNumber)
-{
-    return QDate(2020, 1, 1).addDays(runNumber).toString(Qt::ISODate);
-}
-
 ProgramPlace::Run ProgramPlace::run(const QString& crashAt, const Limits& limits)
 {
     Run run;
-    run.number = ++runs_;
+    run.number = config_.firstRun + runs_++;
+    // Each run's statement is a day later than any before in this process: an import takes only
+    // lines after the account's last statement, whichever place made it.
+    static int days = 0;
+    const QDate day = QDate(2020, 1, 1).addDays(++days);
+    run.importDate = day.toString(Qt::ISODate);
+    run.note = QStringLiteral("crash-note-%1").arg(run.number);
+    run.vaultTitle = QStringLiteral("crash-vault-%1").arg(run.number);
     const QString work = root_.filePath(QStringLiteral("work/"));
     const QString stem = work + QString::number(run.number);
     const QString statement = stem + QStringLiteral("-statement.csv");
-    const QDate day = QDate::fromString(importDate(run.number), Qt::ISODate);
     QByteArray rows = "Date,Amount\r\n";
     for (int j = 1; j <= 3; ++j)
         rows += day.toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + ",-" + QByteArray::number(10 + run.number) + "."
@@ -160,7 +161,7 @@ ProgramPlace::Run ProgramPlace::run(const QString& crashAt, const Limits& limits
     writeText(statement, rows);
     QByteArray session = "report=" + QFile::encodeName(stem + QStringLiteral("-report.jsonl")) + "\n";
     session += "account=Everyday\nimport=" + QFile::encodeName(statement) + "\n";
-    session += "note=" + note(run.number).toUtf8() + "\nvault=" + vaultTitle(run.number).toUtf8() + "\n";
+    session += "note=" + run.note.toUtf8() + "\nvault=" + run.vaultTitle.toUtf8() + "\n";
     writeText(stem + QStringLiteral("-session.txt"), session);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -24,10 +24,20 @@ public:
         // beside it (as a program unpacked into a folder of its own runs), instead of the
         // application-data folder.
         bool ownProgramFolder = false;
+        // Another place's shared folder, to stand for a second computer sharing it (empty: its own).
+        QString sharedWith = {};
+        // Runs of this place are numbered from here on, so that two places sharing data make
+        // edits that can be told apart.
+        int firstRun = 1;
     };
     struct Run
     {
         int number = 0;
+        // This run's edits: three statement rows on one day (later than any run's before), a
+        // note, a vault record.
+        QString importDate;
+        QString note;
+        QString vaultTitle;
         bool started = false;
         bool killed = false;   // ended by SIGKILL (the crash point was reached)
         bool timedOut = false;
@@ -55,11 +65,6 @@ public:
     // Starts the program with the next session's edits; crashAt is "<point>[:<k>]" or empty.
     Run run(const QString& crashAt = QString()) { return run(crashAt, Limits()); }
     Run run(const QString& crashAt, const Limits& limits);
-
-    // The statement date of a run's imported rows (three rows on that day).
-    static QString importDate(int runNumber);
-    static QString note(int runNumber) { return QStringLiteral("crash-note-%1").arg(runNumber); }
-    static QString vaultTitle(int runNumber) { return QStringLiteral("crash-vault-%1").arg(runNumber); }
 
     // Every file of the data folder and the shared folder: "data/NAME" or "shared/NAME" with its size.
     QMap<QString, qint64> files() const;

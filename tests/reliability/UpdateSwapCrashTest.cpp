@@ -45,7 +45,7 @@ TEST(UpdateSwapCrash, TheUserFolderIsFoundAgainAfterAKillAtEveryStepOfTheSwap)
 
     for (const QString& step : steps) {
         SCOPED_TRACE(step.toStdString());
-        ProgramPlace place({false, false, true});
+        ProgramPlace place({.ownProgramFolder = true});
         Expectation expected;
         const ProgramPlace::Run before = place.run();
         ASSERT_EQ(before.exitCode, 0) << before.errorOutput.toStdString();
