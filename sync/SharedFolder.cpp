@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +24,16 @@ QString slashed(const QString& folder)
 {
     QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     return clean.endsWith(u'/') ? clean : clean + u'/';
+}
+
+// The folder's entries on the disk after a rename in it.
+void syncFolderOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 QByteArray hashOf(const QString& path)
@@ -142,7 +154,9 @@ bool SharedFolder::copyChecked(const QString& source, const QString& target, QSt
             return fail(QStringLiteral("%1 cannot be written: %2").arg(temporary, out.errorString()));
         }
     }
-    const bool flushed = out.flush();
+    // On the disk, not only in the cache, before it may replace anything: a power cut after the
+    // rename must not find an empty or partial file under the target's name.
+    const bool flushed = out.flush() && ::fsync(out.handle()) == 0;
     out.close();
     in.close();
     // The copy counts only when it reads back as the source did.
@@ -160,6 +174,7 @@ bool SharedFolder::copyChecked(const QString& source, const QString& target, QSt
         QFile::remove(temporary);
         return fail(QStringLiteral("%1 cannot be replaced.").arg(target));
     }
+    syncFolderOf(target);
     crashPoint("shared.copy.renamed");
     return true;
 }
