@@ -4,6 +4,7 @@
 #include "ConsoleCommandList.h"
 #include "shell/AppPaths.h"
 #include "shell/ConsoleCommands.h"
+#include "shell/CrashPoints.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/main/DataFolderLock.h"
 #include "shell/ui/main/MainForm.h"
@@ -19,6 +20,8 @@
 #include "store/DatabaseErrorPolicy.h"
 #include "store/db/FirebirdClient.h"
 #include "sync/ui/SyncWiring.h"
+#include "update/ProgramSwap.h"
+#include "UnattendedSession.h"
 #include "UpdateWiring.h"
 
 #include <QIcon>
@@ -53,6 +56,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (!options->sessionFile.isEmpty() && !UnattendedSession::prepare(options->sessionFile, &error)) {
+        std::fprintf(stderr, "tallicor: %s\n", qPrintable(error));
+        return 2;
+    }
+
     // Every way out of the run gives the data folder back.
     SetProcessExitFunction([](int code) {
         RunCleanup::instance().afterFatalError();
@@ -62,6 +70,13 @@ int main(int argc, char** argv)
         RunCleanup::instance().releaseLock();
         std::exit(code);
     };
+
+    // An update's folder swap cut short left the user's folder in the unpacked release: it goes
+    // back before the data folder is chosen.
+    QString swapProblem;
+    ProgramSwap::recover(QCoreApplication::applicationDirPath(), &swapProblem);
+    if (!swapProblem.isEmpty())
+        ShowWarningMessage(swapProblem);
 
     // Where everything lives, and the engine's environment before the first attach.
     const AppPaths& paths = AppPaths::initialize();
@@ -76,13 +91,15 @@ int main(int argc, char** argv)
         return 1;
     }
     RunCleanup::instance().setLock(&lock);
+    crashPoint("start.locked");
     ProgramStart::reportSetAside(paths);
     ProgramStart::loadSettings(paths);
+    crashPoint("start.settings-read");
 
     // An unattended picture of a protected folder reads the access password from standard input
     // (never from the command line): "echo PASSWORD | tallicor --screenshot FILE".
-    if (!options->screenshotFile.isEmpty() && !::isatty(STDIN_FILENO))
-        ProtectionSection::usePasswordFromStandardInput();
+    if ((!options->screenshotFile.isEmpty() || !options->sessionFile.isEmpty()) && !::isatty(STDIN_FILENO))
+        ProtectionSection::usePasswordFromStandardInput(options->sessionFile.isEmpty());
 
     // Sections that have their own frames replace the placeholders before the window builds them.
     installProgramSections();
@@ -108,6 +125,7 @@ int main(int argc, char** argv)
         wireScreensToDataModule(dataModule);
         if (!ProgramStart::openDataModule(dataModule, paths.databaseFile))
             return 0;
+        crashPoint("start.database-open");
         startSynchronization(mainForm, paths.databaseFile);
         // The categories dialog joins here.
         if (options->section != 0)
@@ -115,6 +133,8 @@ int main(int argc, char** argv)
         if (!options->screenshotFile.isEmpty())
             mainForm.requestScreenshot(options->screenshotFile);
         mainForm.show();
+        if (!options->sessionFile.isEmpty())
+            UnattendedSession::runAfterShow(mainForm);
     } catch (...) {
         ShowEscapedError(std::current_exception(), true);
         return 0;

@@ -1,4 +1,5 @@
 #include "protection/AtomicFile.h"
+#include "shell/CrashPoints.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Between the target's name and mkstemp's six characters: a name no user file is likely to have.
+constexpr char kPartial[] = ".partial-";
 
 QString systemError(int code)
 {
@@ -30,8 +34,17 @@ AtomicFile::~AtomicFile()
 
 bool AtomicFile::open(QString* error)
 {
+    // A write cut short by a crash leaves its temporary file behind; the next write of the same
+    // target removes it, so that leftovers never pile up from run to run.
+    const QFileInfo target(target_);
+    const QString prefix = target.fileName() + QLatin1String(kPartial);
+    const QFileInfoList leftovers = target.dir().entryInfoList({prefix + QStringLiteral("??????")},
+                                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& leftover : leftovers)
+        if (!leftover.isSymLink())
+            QFile::remove(leftover.absoluteFilePath());
     // mkstemp creates the file with mode 0600 and a name no other file has.
-    QByteArray pattern = QFile::encodeName(target_ + QStringLiteral(".XXXXXX"));
+    QByteArray pattern = QFile::encodeName(target_ + QLatin1String(kPartial) + QStringLiteral("XXXXXX"));
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0) {
         if (error)
@@ -39,6 +52,7 @@ bool AtomicFile::open(QString* error)
         return false;
     }
     temporary_ = QFile::decodeName(pattern);
+    crashPoint("file.temporary-created");
     return true;
 }
 
@@ -71,6 +85,7 @@ bool AtomicFile::commit(Replace replace, QString* error)
         return fail(EBADF);
     if (::fsync(fd_) != 0)
         return fail(errno);
+    crashPoint("file.flushed");
     if (::close(fd_) != 0) {
         fd_ = -1;
         return fail(errno);
@@ -87,6 +102,7 @@ bool AtomicFile::commit(Replace replace, QString* error)
             return fail(errno);
         ::unlink(from.constData());
     }
+    crashPoint("file.renamed");
     committed_ = true;
     temporary_.clear();
     SyncFolderOf(target_);

@@ -2,9 +2,10 @@
 #include <QString>
 #include <cstddef>
 
-// A file written beside its target under a temporary name, readable by the user alone, flushed
-// to disk and renamed into place only when the caller has checked it; until then the target is
-// untouched, and a temporary file that is never committed is removed.
+// A file written beside its target under a temporary name ("<target>.partial-XXXXXX"), readable
+// by the user alone, flushed to disk and renamed into place only when the caller has checked it;
+// until then the target is untouched, and a temporary file that is never committed is removed (one
+// left by a crash is removed by the next write of the same target).
 class AtomicFile
 {
 public:

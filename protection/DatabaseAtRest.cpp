@@ -1,4 +1,5 @@
 #include "protection/DatabaseAtRest.h"
+#include "shell/CrashPoints.h"
 
 #include "protection/StrongFormat.h"
 #include "shell/AppPaths.h"
@@ -6,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 ProtectedFiles ProtectedFiles::from(const AppPaths& paths)
 {
@@ -34,6 +37,23 @@ bool setAside(const QString& path, const QDate& today, QStringList& notices, Cry
     return true;
 }
 
+// Whether two files hold the same bytes (a copy that only the order of a crashed close left
+// behind, which needs no keeping aside).
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    constexpr qint64 chunk = 1 << 16;
+    while (!first.atEnd()) {
+        const QByteArray x = first.read(chunk);
+        if (x.isEmpty() || x != second.read(chunk))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 StartCase examine(const ProtectedFiles& files)
@@ -59,12 +79,23 @@ UnlockResult unlock(const ProtectedFiles& files, const SecretBytes& password, co
         return result;
     case StartCase::PlainOnly:
         return result;
-    case StartCase::PlainIsNewer:
+    case StartCase::PlainIsNewer: {
         // The plain file is readable as it is, so the stale copy's password guards nothing; asking
         // for it would lock out a user whose password changed before that copy went stale. The
         // copy is kept aside, and the password typed now (checked by the vault) is the new key.
-        setAside(files.encrypted, today, result.notices, result.crypto);
+        // A start cut short after its decryption leaves an encrypted copy of the same data: that
+        // one simply goes, so that repeated crashes do not pile up copies.
+        const QString check = files.database + QStringLiteral(".decrypted");
+        QFile::remove(check);
+        const bool same = EncryptedFile::decryptFile(files.encrypted, check, password).ok()
+                       && sameContent(check, files.database);
+        QFile::remove(check);
+        if (same)
+            QFile::remove(files.encrypted);
+        else
+            setAside(files.encrypted, today, result.notices, result.crypto);
         return result;
+    }
     case StartCase::EncryptedOnly:
     case StartCase::EncryptedIsNewer:
         break;
@@ -76,16 +107,22 @@ UnlockResult unlock(const ProtectedFiles& files, const SecretBytes& password, co
     result.crypto = EncryptedFile::decryptFile(files.encrypted, decrypted, password);
     if (!result.ok())
         return result;
-    if (found == StartCase::EncryptedIsNewer && !setAside(files.database, today, result.notices, result.crypto)) {
+    crashPoint("unlock.decrypted");
+    // A close cut short after its encryption leaves the plain file it encrypted: the same data,
+    // replaced without keeping a copy.
+    if (found == StartCase::EncryptedIsNewer && !sameContent(decrypted, files.database)
+        && !setAside(files.database, today, result.notices, result.crypto)) {
         QFile::remove(decrypted);
         return result;
     }
-    if (!QFile::rename(decrypted, files.database)) {
+    // rename(2) replaces a plain file of the same content in one step (QFile::rename would refuse).
+    if (std::rename(QFile::encodeName(decrypted).constData(), QFile::encodeName(files.database).constData()) != 0) {
         QFile::remove(decrypted);
         result.crypto = {CryptoResult::Status::OutputUnwritable,
                          CryptoMessages::outputNotCreated() + QStringLiteral("\r\n") + shown(files.database)};
         return result;
     }
+    crashPoint("unlock.renamed");
     // Only the plain database remains while the program runs.
     QFile::remove(files.encrypted);
     SyncFolderOf(files.database);
@@ -113,7 +150,7 @@ QStringList bringToRest(const ProtectedFiles& files, const CloseOptions& options
                 messages << QStringLiteral("The database was not encrypted and stays unencrypted in %1; it will "
                                            "be encrypted at the next close.\r\n%2")
                                 .arg(shown(files.database), encrypted.message);
-            } else if (!QFile::remove(files.database)) {
+            } else if (crashPoint("rest.encrypted"), !QFile::remove(files.database)) {
                 messages << QStringLiteral("The database was encrypted, but its unencrypted copy %1 could not be "
                                            "removed.")
                                 .arg(shown(files.database));

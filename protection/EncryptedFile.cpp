@@ -1,4 +1,5 @@
 #include "protection/EncryptedFile.h"
+#include "shell/CrashPoints.h"
 
 #include "protection/StoredCipher.h"
 #include "protection/StrongFormat.h"
@@ -69,6 +70,7 @@ CryptoResult streamThrough(QFile& in, StoredCipher& cipher, Sink&& sink)
             break;
         cipher.process(buffer.bytes.data(), buffer.bytes.data(), std::size_t(got));
         CryptoResult written = sink(buffer.bytes.data(), std::size_t(got));
+        crashPoint("crypt.chunk");
         if (!written.ok())
             return written;
         if (got < qint64(buffer.bytes.size()))
@@ -109,6 +111,7 @@ CryptoResult writeEncrypted(AtomicFile& out, StoredCipher& cipher, const QString
     CryptoResult data = writeData(out);
     if (!data.ok())
         return data;
+    crashPoint("encrypt.temporary-written");
     CryptoResult verified = verifyEncrypted(out.temporaryPath(), plainLength, check);
     if (!verified.ok())
         return verified;

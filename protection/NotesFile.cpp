@@ -1,4 +1,5 @@
 #include "protection/NotesFile.h"
+#include "shell/CrashPoints.h"
 
 #include "protection/AtomicFile.h"
 #include "protection/ComponentStream.h"
@@ -153,8 +154,11 @@ bool save(const NotesSheet& sheet, const QString& path, QString* error)
 {
     const QByteArray bytes = write(sheet);
     AtomicFile file(path);
-    return file.open(error) && file.write(bytes.constData(), std::size_t(bytes.size()), error)
+    const bool saved = file.open(error) && file.write(bytes.constData(), std::size_t(bytes.size()), error)
         && file.commit(AtomicFile::Replace::Allowed, error);
+    if (saved)
+        crashPoint("notes.saved");
+    return saved;
 }
 
 } // namespace NotesFile

@@ -1,4 +1,5 @@
 #include "protection/VaultStore.h"
+#include "shell/CrashPoints.h"
 
 #include "protection/StrongFormat.h"
 #include "shell/AppPaths.h"
@@ -103,6 +104,8 @@ CryptoResult VaultStore::saveBuffer(const SecretBytes& password)
         return CryptoResult::done();
     CryptoResult result = strongFormat_ ? StrongFormat::encryptToFile(buffer_, encryptedFile_, password)
                                         : EncryptedFile::encryptToFile(buffer_, encryptedFile_, password);
+    if (result.ok())
+        crashPoint("vault.saved");
     if (result.ok() && QFileInfo::exists(plainFile_)) {
         // The plain copy served only until the vault was stored encrypted.
         QFile::remove(plainFile_);

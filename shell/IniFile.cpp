@@ -1,4 +1,5 @@
 #include "shell/IniFile.h"
+#include "shell/CrashPoints.h"
 
 #include "shell/Win1252.h"
 
@@ -130,7 +131,9 @@ bool IniFile::save(const QString& path, QString* error) const
 {
     const QByteArray bytes = toBytes();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    crashPoint("settings.written");
+    if (!saved || !file.commit()) {
         if (error)
             *error = QStringLiteral("The settings file %1 cannot be written: %2").arg(path, file.errorString());
         return false;

@@ -1,4 +1,5 @@
 #include "sync/SharedFolder.h"
+#include "shell/CrashPoints.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +24,16 @@ QString slashed(const QString& folder)
 {
     QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     return clean.endsWith(u'/') ? clean : clean + u'/';
+}
+
+// The folder's entries on the disk after a rename in it.
+void syncFolderOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 QByteArray hashOf(const QString& path)
@@ -141,7 +154,9 @@ bool SharedFolder::copyChecked(const QString& source, const QString& target, QSt
             return fail(QStringLiteral("%1 cannot be written: %2").arg(temporary, out.errorString()));
         }
     }
-    const bool flushed = out.flush();
+    // On the disk, not only in the cache, before it may replace anything: a power cut after the
+    // rename must not find an empty or partial file under the target's name.
+    const bool flushed = out.flush() && ::fsync(out.handle()) == 0;
     out.close();
     in.close();
     // The copy counts only when it reads back as the source did.
@@ -149,6 +164,7 @@ bool SharedFolder::copyChecked(const QString& source, const QString& target, QSt
         QFile::remove(temporary);
         return fail(QStringLiteral("The copy of %1 did not match it.").arg(source));
     }
+    crashPoint("shared.copy.temporary-written");
     {
         QFile stamp(temporary);
         if (stamp.open(QIODevice::ReadWrite))
@@ -158,6 +174,8 @@ bool SharedFolder::copyChecked(const QString& source, const QString& target, QSt
         QFile::remove(temporary);
         return fail(QStringLiteral("%1 cannot be replaced.").arg(target));
     }
+    syncFolderOf(target);
+    crashPoint("shared.copy.renamed");
     return true;
 }
 
@@ -264,6 +282,7 @@ QStringList SharedFolder::copyOut(const Config& config)
             continue;
         }
         state.insert(name, QString::fromLatin1(hashOf(shared.filePath(name))));
+        crashPoint("shared.copy-out.file");
         if (name == kDatabase || name == kEncrypted) {
             const QString other = shared.filePath(name == kDatabase ? kEncrypted : kDatabase);
             if (QFileInfo::exists(other) && !QFileInfo(other).isSymLink() && !QFile::remove(other))
@@ -271,6 +290,7 @@ QStringList SharedFolder::copyOut(const Config& config)
         }
     }
     writeState(config.dataFolder, state);
+    crashPoint("shared.copy-out.done");
     return problems;
 }
 

@@ -1,4 +1,5 @@
 #include "update/ProgramSwap.h"
+#include "shell/CrashPoints.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,6 +33,40 @@ QString ProgramSwap::previousFolderOf(const QString& programFolder)
     return withoutSlash(programFolder) + QStringLiteral(".previous");
 }
 
+QString ProgramSwap::incomingFolderOf(const QString& programFolder)
+{
+    return withoutSlash(programFolder) + QStringLiteral(".incoming");
+}
+
+QStringList ProgramSwap::recover(const QString& programFolder, QString* reason, const QStringList& carried)
+{
+    const QString current = withoutSlash(programFolder);
+    const QString incoming = incomingFolderOf(current);
+    QStringList recovered;
+    for (const QString& name : carried) {
+        const QFileInfo left(incoming + u'/' + name);
+        if (!left.isDir() || left.isSymLink())
+            continue;
+        if (QFileInfo::exists(current + u'/' + name)) {
+            // Two folders of the user's: neither is chosen here, and the one left in the unpacked
+            // release must not go with it.
+            if (reason)
+                *reason = QStringLiteral("The folder %1 was left by an update that did not finish, beside %2; both are "
+                                         "kept, and no update is installed until one of them is moved away.")
+                              .arg(left.filePath(), current + u'/' + name);
+            continue;
+        }
+        if (!move(left.filePath(), current + u'/' + name)) {
+            if (reason)
+                *reason = QStringLiteral("The folder %1 cannot be moved back to %2: %3")
+                              .arg(left.filePath(), current, QString::fromLocal8Bit(std::strerror(errno)));
+            continue;
+        }
+        recovered.append(name);
+    }
+    return recovered;
+}
+
 bool ProgramSwap::replace(const QString& programFolder, const QString& newFolder, QString* reason,
                           const QStringList& carried)
 {
@@ -60,6 +95,7 @@ bool ProgramSwap::replace(const QString& programFolder, const QString& newFolder
             return fail(QStringLiteral("The folder %1 cannot be moved into the new program.").arg(data.filePath()));
         }
         moved.append(name);
+        crashPoint("swap.carried");
     }
     if (renameat2(AT_FDCWD, QFile::encodeName(incoming).constData(), AT_FDCWD, QFile::encodeName(current).constData(),
                   RENAME_EXCHANGE) != 0) {
@@ -67,11 +103,13 @@ bool ProgramSwap::replace(const QString& programFolder, const QString& newFolder
         moveBack();
         return fail(QStringLiteral("The program folder %1 cannot be replaced: %2").arg(current, error));
     }
+    crashPoint("swap.exchanged");
     // incoming now holds the old program: keep it as the previous version.
     const QString previous = previousFolderOf(current);
     QDir(previous).removeRecursively();
     // Should this rename fail, the old program simply stays under the incoming name.
     move(incoming, previous);
+    crashPoint("swap.done");
     return true;
 }
 

@@ -17,6 +17,16 @@ struct ProgramSwap
     static bool replace(const QString& programFolder, const QString& newFolder, QString* reason,
                         const QStringList& carried = carriedFolders());
     static QString previousFolderOf(const QString& programFolder);
+    static QString incomingFolderOf(const QString& programFolder);
+
+    // A swap cut short (the process killed after the user's folders moved into the new program
+    // and before the exchange) leaves them in "<folder>.incoming", where the program would not
+    // find them and the next update would delete them with the unpacked release: each carried
+    // folder missing from the program folder is moved back. Run before the data folder is chosen
+    // and before an update unpacks. The folders moved back; a reason when one cannot be, or when
+    // the program folder has one of that name too (both are kept, and an update must not go on).
+    static QStringList recover(const QString& programFolder, QString* reason,
+                               const QStringList& carried = carriedFolders());
 
     // A release archive carries plain files only, while a program folder may hold symbolic links
     // the installation made for itself (the engine's plugin folder of the system). Each such link of

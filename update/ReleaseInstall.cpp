@@ -64,9 +64,13 @@ ReleaseInstall::Outcome ReleaseInstall::installArchive(const UpdateConfig& confi
 
     // Beside the program folder, so that the swap is one rename on one file system.
     const QString programFolder = withoutSlash(config.programFolder);
-    const QString incoming = programFolder + QStringLiteral(".incoming");
-    QDir(incoming).removeRecursively();
+    const QString incoming = ProgramSwap::incomingFolderOf(programFolder);
+    // The user's folders of a swap cut short go home before the old unpacked release is removed.
     QString reason;
+    ProgramSwap::recover(programFolder, &reason);
+    if (!reason.isEmpty())
+        return failed(Failure::BadFile, reason);
+    QDir(incoming).removeRecursively();
     if (!ReleaseArchive::unpack(archive, incoming, &reason))
         return failed(Failure::BadFile, reason);
     const QFileInfo program(incoming + u'/' + config.programFile);

@@ -129,7 +129,7 @@ void followDatabase()
     notes();
 }
 
-void usePasswordFromStandardInput()
+void usePasswordFromStandardInput(bool quiet)
 {
     QByteArray line;
     for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';)
@@ -139,7 +139,7 @@ void usePasswordFromStandardInput()
     QString text = Win1252::decodeDeliberately(line);
     SecretBytes::takeFrom(line);
     presetPassword() = SecretBytes::fromPassword(text);
-    unattended = true;
+    unattended = quiet;
     text.fill(QChar(u'\0'));
 }
 

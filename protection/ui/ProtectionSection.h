@@ -13,7 +13,9 @@ void install(MainFormHooks& hooks);
 
 // An unattended run (a screenshot) is given the access password on standard input instead of
 // typing it: the start and the vault then use it without a dialog, and a wrong one ends the start.
-void usePasswordFromStandardInput();
+// Quiet: their notices go to standard error instead of a message box (a picture has nobody to
+// answer one; a scripted session answers its boxes itself).
+void usePasswordFromStandardInput(bool quiet = true);
 
 // The password step of the start: asks until the password opens the vault and the database (or
 // the user cancels: false).

@@ -1,4 +1,5 @@
 #include "StatementImportStore.h"
+#include "shell/CrashPoints.h"
 
 #include "shell/Win1252.h"
 #include "store/db/Database.h"
@@ -467,6 +468,7 @@ ImportOutcome StatementImportStore::import(const ImportAccount& account, const s
         insert.bind(QStringLiteral("RMK"), p.comment.isEmpty() ? QVariant()
                                                                : QVariant(storable(p.comment, CommentLength, &outcome.notes)));
         insert.execute();
+        crashPoint("import.row");
         ++outcome.imported;
         if (!outcome.lastDate.isValid() || p.date > outcome.lastDate)
             outcome.lastDate = p.date;
@@ -479,6 +481,8 @@ ImportOutcome StatementImportStore::import(const ImportAccount& account, const s
         last.bind(QStringLiteral("D"), outcome.lastDate);
         last.execute();
     }
+    crashPoint("import.before-commit");
     tr.commit();
+    crashPoint("import.committed");
     return outcome;
 }

@@ -1,5 +1,6 @@
 // The main window's create, show and close handlers: the start-up and shutdown sequences.
 #include "shell/ui/main/MainForm.h"
+#include "shell/CrashPoints.h"
 
 #include "shell/AppPaths.h"
 #include "shell/FiscalYear.h"
@@ -107,6 +108,7 @@ bool TMainForm::createHandlerSteps()
     state.demoMode = false;
     (*actions_)[MainAction::Demo]->setText(QStringLiteral("Open Demo Database"));
     // 5. Shared-folder conflict scan, unless another run is marked as active.
+    crashPoint("start.conflict-scan");
     if (!QFileInfo::exists(paths.runningMarkerFile) && hooks_.conflictScan)
         hooks_.conflictScan();
     // 6. Password and decryption.
@@ -117,6 +119,7 @@ bool TMainForm::createHandlerSteps()
         endNow(hooks_.exitProcess, 0);
         return false;
     }
+    crashPoint("start.password-given");
     // 7. Running marker: an empty file while the program runs.
     QFile marker(paths.runningMarkerFile);
     const bool marked = marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -125,6 +128,7 @@ bool TMainForm::createHandlerSteps()
     RunCleanup::instance().runStarted(marked ? paths.runningMarkerFile : QString());
     if (!marked)
         ShowWarningMessage(StartupMessages::markerNotWritten(paths.runningMarkerFile, markerError));
+    crashPoint("start.marker-written");
     // 8. Splash window.
     state.startingUp = true;
     splash_ = new TSplashForm;
@@ -134,6 +138,7 @@ bool TMainForm::createHandlerSteps()
     // 9. The synchronisation status text ("Offline") belongs to the synchronisation module.
     // 10. Every section, created once.
     createSectionFrames();
+    crashPoint("start.frames-created");
     // 11. Window size.
     WindowSizeRules::apply(*this, settings);
     // 12. Themes menu; hints stay up for a minute.
@@ -176,6 +181,7 @@ void TMainForm::formShow()
     runProcedure(QStringLiteral("ACTIVATERECURRINGTRANSACTIONS"));
     runProcedure(QStringLiteral("POPULATE_TITLES"), {{QStringLiteral("PYEAR"), paths.currentYear}});
     runProcedure(QStringLiteral("TR_BALANCES_BY_PN"));
+    crashPoint("start.procedures-run");
     // 4. Years shown by net worth and the dashboards.
     state.NetWorthYear = paths.currentYear;
     state.DashboardYear = FiscalYear::of(paths.currentYear, paths.currentMonth, ParamList::instance().yearBegins());
@@ -199,6 +205,7 @@ void TMainForm::formShow()
     // 10. Splash gone, start-up over.
     delete splash_;
     state.startingUp = false;
+    crashPoint("start.shown");
     // 11. The update timer ticks from here on; a pending database update gets its first step at
     // once (which may stop the timer again).
     tiUpdateAvailable_->start();
@@ -358,6 +365,7 @@ void TMainForm::formClose()
     for (const CloseStep& step : steps) {
         if (step.onlyAfterSuccess && !failures.isEmpty())
             continue;
+        crashPoint("close", step.what);
         try {
             step.run();
         } catch (...) {
@@ -371,6 +379,7 @@ void TMainForm::formClose()
             failures << QStringLiteral("%1: %2").arg(QString::fromLatin1(step.what), why);
         }
     }
+    crashPoint("close.done");
     CloseWaitMessage();
     // Files not written stay as they were (the marker too); the user learns why.
     if (!failures.isEmpty())

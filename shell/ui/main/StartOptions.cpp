@@ -12,8 +12,13 @@ std::optional<StartOptions> StartOptions::parse(const QStringList& arguments, QS
                                         QStringLiteral("FILE"));
     const QCommandLineOption section(QStringLiteral("section"), QStringLiteral("Start at the section with this id."),
                                      QStringLiteral("ID"));
+    // For tests that start the real program: edits from a file, then the normal close.
+    QCommandLineOption unattended(QStringLiteral("unattended"), QStringLiteral("Run the session FILE and close."),
+                                  QStringLiteral("FILE"));
+    unattended.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(screenshot);
     parser.addOption(section);
+    parser.addOption(unattended);
     const auto fail = [error](const QString& text) -> std::optional<StartOptions> {
         if (error)
             *error = text;
@@ -28,6 +33,9 @@ std::optional<StartOptions> StartOptions::parse(const QStringList& arguments, QS
     options.screenshotFile = parser.value(screenshot);
     if (parser.isSet(screenshot) && options.screenshotFile.isEmpty())
         return fail(QStringLiteral("--screenshot needs a file name."));
+    options.sessionFile = parser.value(unattended);
+    if (parser.isSet(unattended) && options.sessionFile.isEmpty())
+        return fail(QStringLiteral("--unattended needs a file name."));
     if (parser.isSet(section)) {
         bool ok = false;
         options.section = parser.value(section).toInt(&ok);

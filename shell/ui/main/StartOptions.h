@@ -9,6 +9,7 @@ struct StartOptions
 {
     QString screenshotFile;
     int section = 0;
+    QString sessionFile; // hidden "--unattended FILE": scripted edits, then the normal close
 
     // Arguments without the program name's own Qt options; nullopt with a message on error.
     static std::optional<StartOptions> parse(const QStringList& arguments, QString* error);
