@@ -1,4 +1,5 @@
 #include "store/dataset/Dataset.h"
+#include "store/dataset/RowDeriver.h"
 
 #include "store/dataset/FieldValue.h"
 #include "store/db/DbError.h"
@@ -248,7 +249,11 @@ RowStore Dataset::fetchRows(DbCursor& cursor, const std::vector<FieldDef>& field
     RowStore::Builder row(store);
     DbValue value;
     const int count = static_cast<int>(fields.size());
+    if (deriver_)
+        deriver_->begin(fields, read_);
     while (cursor.fetch()) {
+        if (deriver_)
+            deriver_->beforeRow(cursor, row);
         for (int column = 0; column < count; ++column) {
             cursor.read(column, value);
             const QMetaType::Type type = fields[static_cast<size_t>(column)].type;
@@ -287,6 +292,8 @@ RowStore Dataset::fetchRows(DbCursor& cursor, const std::vector<FieldDef>& field
         }
         row.finish();
     }
+    if (deriver_)
+        deriver_->end(row);
     return store;
 }
 

@@ -3,11 +3,13 @@
 
 #include <QHash>
 #include <map>
+#include <memory>
 
 class DbCursor;
 class DbStatement;
 class DbTransaction;
 class DbError;
+class RowDeriver;
 struct DbColumn;
 
 // A record set over SQL: rows come from a select, changes go through insert, update and delete
@@ -69,6 +71,9 @@ public:
     void setAutoCommit(bool on) { autoCommit_ = on; }
     bool autoCommit() const { return autoCommit_; }
 
+    // Rows derived from the fetched rows on every open and refresh (null for none).
+    void setRowDeriver(std::shared_ptr<RowDeriver> deriver) { deriver_ = std::move(deriver); }
+
     // Re-reads the current row through the refresh statement (not while editing).
     void refreshCurrentRow();
 
@@ -106,7 +111,7 @@ private:
     template <typename Work>
     auto committedWrite(Work&& work);
     void requireStatement(const QString& sql, const char* what) const;
-    static RowStore fetchRows(DbCursor& cursor, const std::vector<FieldDef>& fields);
+    RowStore fetchRows(DbCursor& cursor, const std::vector<FieldDef>& fields);
 
     DbTransaction& read_;
     DbTransaction& write_;
@@ -117,6 +122,7 @@ private:
     QString generator_, generatorField_;
     QStringList keyFields_;
     bool autoCommit_ = true;
+    std::shared_ptr<RowDeriver> deriver_;
     RowStore prefetched_;
     bool havePrefetched_ = false;
 };

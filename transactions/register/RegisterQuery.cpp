@@ -1,4 +1,5 @@
 #include "transactions/register/RegisterQuery.h"
+#include "transactions/register/SubtotalRows.h"
 
 #include "reference/AccountKind.h"
 #include "shell/AppPaths.h"
@@ -73,11 +74,11 @@ void RegisterQuery::rewrite(const RegisterFilter& filter, const SubtotalChoice& 
     replaceOrRestore(records, Line::GridFilter, lines.gridFilter);
     replaceOrRestore(records, Line::DrillDown, lines.drillDown);
     replaceOrRestore(records, Line::NonZeroFilter, lines.nonZero);
+    records.setRowDeriver(nullptr);
     if (subtotals.any()) {
         records.replaceLine(Line::LastColumn,
                             records.lineText(Line::LastColumn) + TransactionsGroup::transactionSortColumns(subtotals));
-        records.replaceLine(Line::SubtotalHalf, TransactionsGroup::subtotalHalf(subtotals, lines.joined()));
-        records.replaceLine(Line::OrderBy, TransactionsGroup::orderBy());
+        records.setRowDeriver(std::make_shared<SubtotalRows>(subtotals));
     }
     setValues(records, lines.values);
 

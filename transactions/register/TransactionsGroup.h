@@ -18,20 +18,16 @@ struct SubtotalChoice
 // Rows are ordered by the first day of their period, never by a bare week number (the ISO week 1
 // of 2025 begins on 30 December 2024): transactions first, then the week's subtotal rows (income
 // classes first, then by the categories' order), then after a month's last week its monthly
-// subtotal rows. Both halves carry four sort columns for that (TRSORTMONTH, TRSORTWEEK,
-// TRSORTKIND, TRSORTCAT), appended to the register's column list.
+// subtotal rows. Both kinds of row carry four sort columns for that (TRSORTMONTH, TRSORTWEEK,
+// TRSORTKIND, TRSORTCAT), appended to the register's column list. The transactions come from the
+// engine in date order, and SubtotalRows puts each period's rows in after them as they arrive.
 namespace TransactionsGroup {
 
 inline const QString WeeklyLabel = QStringLiteral("Weekly subtotal");
 inline const QString MonthlyLabel = QStringLiteral("Monthly subtotal");
 
 const QStringList& sortFields();
-// ",\n  <sort columns>" for the transactions half (its rows' own period).
+// ",\n  <sort columns>" for the transactions (their rows' own period).
 QString transactionSortColumns(const SubtotalChoice& choice);
-// "UNION ALL SELECT ..." of the subtotal rows over the actual rows of the date window
-// (:DateFrom, :DateThru) that the condition lines ("  AND ...", alias T) select.
-QString subtotalHalf(const SubtotalChoice& choice, const QString& conditionLines);
-// The ORDER BY of the union, by column positions.
-QString orderBy();
 
 } // namespace TransactionsGroup

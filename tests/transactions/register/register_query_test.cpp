@@ -1,9 +1,11 @@
 #include "RegisterTestBase.h"
+#include "reference/AccountKind.h"
 #include "transactions/register/ColumnFilter.h"
 #include "transactions/register/DateWindow.h"
 #include "transactions/register/TransactionsGroup.h"
 
 #include <QSet>
+#include <random>
 
 namespace {
 
@@ -224,6 +226,135 @@ TEST_F(RegisterFilters, EachFilterListTakesEveryConditionButItsOwn)
     EXPECT_EQ(names(module->qCatFilter1(), "TIDSC30"), asSet({"Groceries"}));
     EXPECT_EQ(names(module->qIncExpFilter(), "TIDSC30"), asSet({"Expense"}));            // not by type
     EXPECT_EQ(names(module->qRMKFilter(), "TRRMK"), asSet({"100% cotton"}));
+}
+
+// Generated rows over three years: every subtotal row holds the engine's own sums of the rows of
+// its period and category, every (period, category) with a row has its subtotal row, and the rows
+// stand in the order of their sort columns.
+TEST_F(RegisterSubtotals, SubtotalRowsAgreeWithTheEnginesSumsOnGeneratedRows)
+{
+    const int fuel = addItem("C1", "Fuel", "2", 1);
+    const int bonus = addItem("C1", "Bonus", "1", 1);
+    const int gifts = addItem("C1", "Gifts", "2", 1);
+    exec("UPDATE TITLES SET TIORDER = (SELECT TIORDER FROM TITLES WHERE TITYPE = 'C1' AND TIID = :g) "
+         "WHERE TITYPE = 'C1' AND TIID = :f", {{"g", groceries}, {"f", gifts}}); // a tie in the order
+    const int categories[] = {groceries, salary, rent, fuel, bonus, gifts, 0};
+    const char* columns[] = {"TRDACC01CREAA", "TRDACC02DEBAA", "TRCACC01DEBAA", "TRCACC01CREAA", "TRIACC01DEBAA"};
+    std::mt19937 random(20261217);
+    for (int i = 0; i < 400; ++i) {
+        const QDate date = QDate(2023, 1, 1).addDays(static_cast<int>(random() % (3 * 365)));
+        QVariantMap amounts;
+        amounts.insert(columns[random() % 5], static_cast<double>(random() % 20000) / 100.0);
+        if (random() % 4 == 0)
+            amounts.insert(columns[random() % 5], static_cast<double>(random() % 5000) / 100.0);
+        add(Row{date, random() % 2 ? 2 : 1, categories[random() % 7], QStringLiteral("t%1").arg(i), amounts});
+    }
+    build(filter, {true, false});
+    QStringList sums;
+    for (const FieldDef& field : reg()->fields()) {
+        const QString& column = field.name;
+        if (AccountKinds::isAmountColumn(column) || column == "TRDACCAA" || column == "TRCACCAA" || column == "TRIACCAA")
+            sums << column;
+    }
+    QStringList sumText;
+    for (const QString& column : sums)
+        sumText << QStringLiteral("SUM(%1)").arg(column);
+    const QString periodSums = QStringLiteral("SELECT %1 FROM TRANSACTIONS WHERE TRST = '1' AND TRCAT1 = :c "
+                                              "AND TRDATE >= :first AND TRDATE <= :last")
+                                   .arg(sumText.join(", "));
+
+    const SubtotalChoice choices[] = {{true, false}, {false, true}, {true, true}};
+    for (const SubtotalChoice& choice : choices) {
+        SCOPED_TRACE(QStringLiteral("weekly %1, monthly %2").arg(choice.weekly).arg(choice.monthly).toStdString());
+        build(filter, choice);
+        const QStringList keys{"TRSORTMONTH", "TRSORTWEEK", "TRSORTKIND", "TRST", "TRSORTCAT", "TRDATE", "TRORDER", "TRID"};
+        const auto keyOf = [&](int row) {
+            QVariantList key;
+            for (const QString& k : keys)
+                key << cell(row, k);
+            return key;
+        };
+        const auto before = [](const QVariantList& a, const QVariantList& b) { // nulls first, as the engine sorts
+            for (int i = 0; i < a.size(); ++i) {
+                if (a[i].isNull() != b[i].isNull())
+                    return a[i].isNull();
+                if (a[i].isNull())
+                    continue;
+                const QPartialOrdering order = QVariant::compare(a[i], b[i]);
+                if (order != QPartialOrdering::Equivalent)
+                    return order == QPartialOrdering::Less;
+            }
+            return false;
+        };
+        QSet<QString> expectedGroups, seenGroups;
+        const auto periodOf = [&](const QDate& date) {
+            const QDate monday = date.addDays(1 - date.dayOfWeek());
+            QDate first = choice.weekly ? monday : QDate(date.year(), date.month(), 1);
+            QDate last = choice.weekly ? monday.addDays(6) : first.addMonths(1).addDays(-1);
+            if (choice.weekly && choice.monthly) {
+                first = std::max(first, QDate(date.year(), date.month(), 1));
+                last = std::min(last, QDate(date.year(), date.month(), 1).addMonths(1).addDays(-1));
+            }
+            return std::make_pair(first, last);
+        };
+        for (int row = 0; row < reg()->rowCount(); ++row) {
+            if (row > 0) {
+                EXPECT_FALSE(before(keyOf(row), keyOf(row - 1))) << "row " << row;
+            }
+            const int category = cell(row, "TRCAT1").toInt();
+            if (cell(row, "TRTYPE").toString() != "Z") {
+                if (category != rent && category != 0) {
+                    const QDate date = cell(row, "TRDATE").toDate();
+                    if (choice.weekly) {
+                        const auto [first, last] = periodOf(date);
+                        expectedGroups << QStringLiteral("W%1-%2").arg(first.toString(Qt::ISODate)).arg(category);
+                    }
+                    if (choice.monthly)
+                        expectedGroups << QStringLiteral("M%1-%2").arg(date.toString("yyyy-MM")).arg(category);
+                }
+                continue;
+            }
+            const bool weekly = cell(row, "TRSORTKIND").toInt() == 1;
+            QDate first, last;
+            if (weekly) {
+                // The period: the week of TRSORTWEEK, cut to the month of TRSORTMONTH with both.
+                first = cell(row, "TRSORTWEEK").toDate();
+                last = first.addDays(6);
+                if (choice.monthly) {
+                    const QDate month = cell(row, "TRSORTMONTH").toDate();
+                    first = std::max(first, month);
+                    last = std::min(last, month.addMonths(1).addDays(-1));
+                }
+                seenGroups << QStringLiteral("W%1-%2").arg(first.toString(Qt::ISODate)).arg(category);
+            } else {
+                first = cell(row, "TRSORTMONTH").toDate();
+                last = first.addMonths(1).addDays(-1);
+                seenGroups << QStringLiteral("M%1-%2").arg(first.toString("yyyy-MM")).arg(category);
+            }
+            const QVariantList engine = rows(periodSums, {{"c", category}, {"first", first}, {"last", last}}).at(0);
+            double debit = 0, credit = 0;
+            for (int i = 0; i < sums.size(); ++i) {
+                const QVariant shown = cell(row, sums[i]);
+                const QVariant sum = engine[i];
+                if (sums[i] == "TRDACCAA")
+                    debit = sum.toDouble();
+                if (sums[i] == "TRCACCAA")
+                    credit = sum.toDouble();
+                const bool amount = AccountKinds::isAmountColumn(sums[i]);
+                if (sum.isNull() || (amount && sum.toDouble() == 0))
+                    EXPECT_TRUE(shown.isNull()) << sums[i].toStdString() << " row " << row;
+                else
+                    EXPECT_NEAR(shown.toDouble(), sum.toDouble(), 1e-6) << sums[i].toStdString() << " row " << row;
+            }
+            EXPECT_NEAR(cell(row, "TRBALANCE").toDouble(), -(debit + credit), 1e-6) << "row " << row;
+            const QDate thursday = weekly ? cell(row, "TRSORTWEEK").toDate().addDays(3) : first;
+            EXPECT_EQ(cell(row, "TRFY").toInt(), thursday.year());
+            EXPECT_EQ(cell(row, "TRPN").toInt(), thursday.month());
+            EXPECT_EQ(cell(row, "TRWEEK").toInt(), weekly ? cell(row, "TRSORTWEEK").toDate().weekNumber() : 0);
+        }
+        EXPECT_EQ(seenGroups, expectedGroups);
+        EXPECT_FALSE(expectedGroups.isEmpty());
+    }
 }
 
 // --- date window ------------------------------------------------------------------------------
