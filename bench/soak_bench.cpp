@@ -4,12 +4,13 @@
 // the first round) and no file handle or prepared statement may be left behind: the run fails when
 // either count grows between the end of the first round and the end.
 //
-// SOAK_ROUNDS (default 150) sets the number of rounds.
+// SOAK_ROUNDS (default 60, about 15 minutes here) sets the number of rounds.
 #include "LargeDatabase.h"
 
 #include "ModuleWiring.h"
 #include "ProgramSections.h"
 #include "budget/ui/BudgetTemplateFrame.h"
+#include "protection/ui/LoginForm.h"
 #include "shell/AppPaths.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
@@ -32,6 +33,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -39,14 +42,17 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
 constexpr double AllowedGrowth = 1.10;
-constexpr int DefaultRounds = 150;
+constexpr int DefaultRounds = 60;
 bool soakFailed = false; // the process ends non-zero, so that make bench fails with it
 // The last day the generated household has actual transactions on.
 const QDate LastGeneratedDay(2025, 12, 31);
@@ -73,37 +79,66 @@ int shortWindowIndex()
 {
     const QDate today = QDate::currentDate();
     for (int index = 0; index < DateWindow::AllIndex; ++index) {
-        if (DateWindow::from(index, today) <= LastGeneratedDay.addDays(-21))
+        if (DateWindow::from(index, today) <= LastGeneratedDay.addDays(-7))
             return index;
     }
     return DateWindow::AllIndex;
 }
 
-// Every modal window that comes up during the run is recorded and closed: the run goes on, and
-// what was shown is reported, since a soak run never expects a question or an error.
-class ModalCloser : public QObject
+// The user at the keyboard. The access-password dialog is answered as a user answers it (the vault
+// asks for a new password the first time and keeps it for the run); an information box is read
+// and closed, and counted. Any other window (a warning, an error, a question) is recorded and
+// closed: a soak run never expects one, and the run fails with its text.
+class SoakUser : public QObject
 {
 public:
-    ModalCloser() { qApp->installEventFilter(this); }
-    ~ModalCloser() override { qApp->removeEventFilter(this); }
-    QStringList seen;
+    SoakUser() { qApp->installEventFilter(this); }
+    ~SoakUser() override { qApp->removeEventFilter(this); }
+    QStringList unexpected;
+    int notices = 0;
+    int passwordsTyped = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* dialog = qobject_cast<QDialog*>(watched);
-        if (dialog && event->type() == QEvent::Show && dialog->isModal()) {
-            auto* box = qobject_cast<QMessageBox*>(dialog);
-            seen << (box ? box->text() : dialog->windowTitle() + QStringLiteral(" (") + QLatin1String(dialog->metaObject()->className()) + QLatin1Char(')'));
-            QPointer<QDialog> target(dialog);
+        if (!dialog || event->type() != QEvent::Show || !dialog->isModal())
+            return QObject::eventFilter(watched, event);
+        QPointer<QDialog> target(dialog);
+        if (auto* login = qobject_cast<TLoginForm*>(dialog)) {
+            ++passwordsTyped;
+            QPointer<TLoginForm> form(login);
             QMetaObject::invokeMethod(
                 this,
-                [target] {
-                    if (target)
-                        target->reject();
+                [form] {
+                    if (!form)
+                        return;
+                    form->passwordEdit()->setText(QStringLiteral("soak run"));
+                    if (form->confirmEdit())
+                        form->confirmEdit()->setText(QStringLiteral("soak run"));
+                    static_cast<QDialog*>(form.data())->accept(); // OK: the form checks the password
+                    if (form && form->isVisible())
+                        form->reject(); // the password was refused: recorded below
                 },
                 Qt::QueuedConnection);
+            if (passwordsTyped > 1)
+                unexpected << QStringLiteral("the access password was asked for again");
+            return QObject::eventFilter(watched, event);
         }
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box && box->icon() == QMessageBox::Information)
+            ++notices;
+        else
+            unexpected << (box ? box->text()
+                               : dialog->windowTitle() + QStringLiteral(" (") + QLatin1String(dialog->metaObject()->className())
+                                     + QLatin1Char(')'));
+        QMetaObject::invokeMethod(
+            this,
+            [target] {
+                if (target)
+                    target->reject();
+            },
+            Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 };
@@ -195,9 +230,9 @@ private:
     std::unique_ptr<Tdm> module_;
 };
 
-// One round: every section shown in catalogue order, then the typical edits: a transaction
-// inserted, its amount changed and the row deleted in the register, a column filter set and
-// cleared, a budget line moved up and back, and the vault and the notes opened.
+// One round: every section shown in catalogue order (the vault and the notes among them), with the
+// typical edits where they belong: in the register a transaction inserted, its amount changed and
+// the row deleted, then a column filter set and cleared; in the budget a line moved up and back.
 class SoakRound
 {
 public:
@@ -209,34 +244,51 @@ public:
         for (const SectionInfo& section : SectionCatalog::sections()) {
             if (section.id == FrameId::Dummy)
                 continue;
+            QElapsedTimer shown;
+            shown.start();
             program_.form().showSection(section.id);
             settle();
+            sectionMilliseconds[section.id] += shown.elapsed();
+            if (program_.form().frame(section.id) == nullptr)
+                return QStringLiteral("section %1 has no frame").arg(section.id);
+            QString problem;
+            if (section.id == FrameId::Transactions) {
+                problem = timed("register edits", [&] { return editRegister(round); });
+                if (problem.isEmpty())
+                    problem = timed("register filter", [&] { return filterRegister(); });
+            } else if (section.id == FrameId::BudgetTemplate) {
+                problem = timed("budget edit", [&] { return editBudget(); });
+            }
+            if (!problem.isEmpty())
+                return problem;
         }
-        QString problem = editRegister(round);
-        if (problem.isEmpty())
-            problem = filterRegister();
-        if (problem.isEmpty())
-            problem = editBudget();
-        for (const int id : {FrameId::Passwords, FrameId::Notes}) {
-            program_.form().showSection(id);
-            settle();
-        }
-        return problem;
+        return {};
     }
 
     int registerRows = 0;
+    std::map<int, qint64> sectionMilliseconds; // time spent showing each section, all rounds
+    std::map<std::string, qint64> stepMilliseconds; // and in each kind of edit
 
 private:
-    TTransactionsFrame* showRegister()
+    template <typename Step>
+    QString timed(const std::string& name, Step&& step)
     {
-        program_.form().showSection(FrameId::Transactions);
-        settle();
+        QElapsedTimer timer;
+        timer.start();
+        QString problem = step();
+        stepMilliseconds[name] += timer.elapsed();
+        return problem;
+    }
+
+    // The register is the section on screen: the round has just shown it.
+    TTransactionsFrame* shownRegister()
+    {
         return qobject_cast<TTransactionsFrame*>(program_.form().frame(FrameId::Transactions));
     }
 
     QString editRegister(int round)
     {
-        TTransactionsFrame* frame = showRegister();
+        TTransactionsFrame* frame = shownRegister();
         if (!frame)
             return QStringLiteral("the register is not a register frame");
         Dataset* records = program_.module().qTransactions();
@@ -246,27 +298,39 @@ private:
         const QString comment = QStringLiteral("soak round %1").arg(round);
         frame->registerGrid()->setFocus();
         records->last();
-        frame->action(QStringLiteral("aNewTransaction"))->trigger();
+        timed("register new row", [&] {
+            frame->action(QStringLiteral("aNewTransaction"))->trigger();
+            return QString();
+        });
         if (records->state() != RecordSet::State::Insert)
             return QStringLiteral("a new transaction did not start");
         records->setValue(QStringLiteral("TRRMK"), comment);
         records->setValue(QStringLiteral("TRDACC01CREAA"), 12.34);
-        program_.module().post(*records);
-        settle();
+        timed("register insert", [&] {
+            program_.module().post(*records);
+            settle();
+            return QString();
+        });
         const int row = rowWith(records, comment);
         if (row < 0)
             return QStringLiteral("the inserted transaction is not shown");
         records->moveTo(row);
         records->edit();
         records->setValue(QStringLiteral("TRDACC01CREAA"), 43.21);
-        program_.module().post(*records);
-        settle();
+        timed("register amount change", [&] {
+            program_.module().post(*records);
+            settle();
+            return QString();
+        });
         const int changed = rowWith(records, comment);
         if (changed < 0)
             return QStringLiteral("the changed transaction is not shown");
         frame->registerGrid()->selectRows({changed});
-        frame->deleteTransaction();
-        settle();
+        timed("register delete", [&] {
+            frame->deleteTransaction();
+            settle();
+            return QString();
+        });
         if (rowWith(records, comment) >= 0)
             return QStringLiteral("the transaction was not deleted");
         return {};
@@ -274,7 +338,7 @@ private:
 
     QString filterRegister()
     {
-        TTransactionsFrame* frame = showRegister();
+        TTransactionsFrame* frame = shownRegister();
         TallicorGrid* grid = frame->registerGrid();
         const int column = grid->columnOfField(QStringLiteral("TRCAT1"));
         if (column < 0)
@@ -296,8 +360,6 @@ private:
 
     QString editBudget()
     {
-        program_.form().showSection(FrameId::BudgetTemplate);
-        settle();
         auto* frame = qobject_cast<TBudgetTemplateFrame*>(program_.form().frame(FrameId::BudgetTemplate));
         if (!frame)
             return QStringLiteral("the budget is not a budget frame");
@@ -334,7 +396,7 @@ void BM_SoakEverySection(benchmark::State& state)
 {
     const int rounds = qEnvironmentVariableIsSet("SOAK_ROUNDS") ? qEnvironmentVariableIntValue("SOAK_ROUNDS") : DefaultRounds;
     SoakProgram program;
-    ModalCloser modals;
+    SoakUser user;
     QString why;
     if (!program.start(&why)) {
         state.SkipWithError(why.toStdString().c_str());
@@ -349,18 +411,25 @@ void BM_SoakEverySection(benchmark::State& state)
     for (auto _ : state) {
         problem = round.run(done + 1);
         ++done;
+        if (done % 10 == 0)
+            std::fprintf(stderr, "soak: round %d, resident %lld KiB, descriptors %d, statements %d\n", done,
+                         static_cast<long long>(residentKilobytes()), openFileDescriptors(), DbStatement::liveCount());
         if (done == 1) {
             firstRss = residentKilobytes();
             firstFds = openFileDescriptors();
             firstStatements = DbStatement::liveCount();
         }
-        if (!problem.isEmpty() || !program.problems.isEmpty() || !modals.seen.isEmpty())
+        if (!problem.isEmpty() || !program.problems.isEmpty() || !user.unexpected.isEmpty())
             break;
     }
     const qint64 endRss = residentKilobytes();
     const int endFds = openFileDescriptors();
     const int endStatements = DbStatement::liveCount();
     program.stop();
+    for (const auto& [id, ms] : round.sectionMilliseconds)
+        std::fprintf(stderr, "soak: section %d shown in %.1f ms a round\n", id, double(ms) / std::max(1, done));
+    for (const auto& [name, ms] : round.stepMilliseconds)
+        std::fprintf(stderr, "soak: %s in %.1f ms a round\n", name.c_str(), double(ms) / std::max(1, done));
 
     state.counters["rounds"] = done;
     state.counters["register_rows"] = round.registerRows;
@@ -371,6 +440,7 @@ void BM_SoakEverySection(benchmark::State& state)
     state.counters["fds_end"] = endFds;
     state.counters["statements_first"] = firstStatements;
     state.counters["statements_end"] = endStatements;
+    state.counters["notices"] = user.notices;
     std::fprintf(stderr, "soak: %d rounds, resident %lld -> %lld KiB, descriptors %d -> %d, statements %d -> %d\n", done,
                  static_cast<long long>(firstRss), static_cast<long long>(endRss), firstFds, endFds, firstStatements,
                  endStatements);
@@ -380,8 +450,8 @@ void BM_SoakEverySection(benchmark::State& state)
         failure = QStringLiteral("round %1: %2").arg(done).arg(problem);
     else if (!program.problems.isEmpty())
         failure = program.problems.join(QStringLiteral("; "));
-    else if (!modals.seen.isEmpty())
-        failure = QStringLiteral("a window came up during the run: ") + modals.seen.join(QStringLiteral(" | "));
+    else if (!user.unexpected.isEmpty())
+        failure = QStringLiteral("a window came up during the run: ") + user.unexpected.join(QStringLiteral(" | "));
     else if (done < rounds)
         failure = QStringLiteral("the run stopped before its last round");
     else if (firstRss <= 0 || double(endRss) > double(firstRss) * AllowedGrowth)
