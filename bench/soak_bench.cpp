@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <memory>
@@ -66,6 +67,14 @@ qint64 residentKilobytes()
     if (fields.size() < 2)
         return -1;
     return fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) / 1024;
+}
+
+// What the C heap hands out (not what the process holds): a creep here is memory kept, a creep
+// only in the resident size is the engine's page cache or the heap's fragmentation.
+qint64 heapInUseKilobytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) / 1024);
 }
 
 int openFileDescriptors()
@@ -404,6 +413,7 @@ void BM_SoakEverySection(benchmark::State& state)
     }
     SoakRound round(program);
     qint64 firstRss = 0;
+    qint64 firstHeap = 0;
     int firstFds = 0;
     int firstStatements = 0;
     int done = 0;
@@ -412,10 +422,12 @@ void BM_SoakEverySection(benchmark::State& state)
         problem = round.run(done + 1);
         ++done;
         if (done % 10 == 0)
-            std::fprintf(stderr, "soak: round %d, resident %lld KiB, descriptors %d, statements %d\n", done,
-                         static_cast<long long>(residentKilobytes()), openFileDescriptors(), DbStatement::liveCount());
+            std::fprintf(stderr, "soak: round %d, resident %lld KiB, heap in use %lld KiB, descriptors %d, statements %d\n",
+                         done, static_cast<long long>(residentKilobytes()), static_cast<long long>(heapInUseKilobytes()),
+                         openFileDescriptors(), DbStatement::liveCount());
         if (done == 1) {
             firstRss = residentKilobytes();
+            firstHeap = heapInUseKilobytes();
             firstFds = openFileDescriptors();
             firstStatements = DbStatement::liveCount();
         }
@@ -423,6 +435,7 @@ void BM_SoakEverySection(benchmark::State& state)
             break;
     }
     const qint64 endRss = residentKilobytes();
+    const qint64 endHeap = heapInUseKilobytes();
     const int endFds = openFileDescriptors();
     const int endStatements = DbStatement::liveCount();
     program.stop();
@@ -436,6 +449,8 @@ void BM_SoakEverySection(benchmark::State& state)
     state.counters["rss_first_MiB"] = double(firstRss) / 1024.0;
     state.counters["rss_end_MiB"] = double(endRss) / 1024.0;
     state.counters["rss_ratio"] = firstRss > 0 ? double(endRss) / double(firstRss) : 0.0;
+    state.counters["heap_first_MiB"] = double(firstHeap) / 1024.0;
+    state.counters["heap_end_MiB"] = double(endHeap) / 1024.0;
     state.counters["fds_first"] = firstFds;
     state.counters["fds_end"] = endFds;
     state.counters["statements_first"] = firstStatements;
