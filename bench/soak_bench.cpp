@@ -25,6 +25,7 @@
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
 #include "store/db/Database.h"
+#include "store/db/DbTransaction.h"
 #include "store/db/DbStatement.h"
 #include "store/db/FirebirdClient.h"
 #include "transactions/register/DateWindow.h"
@@ -48,6 +49,7 @@
 #include <map>
 #include <string>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -410,6 +412,19 @@ void BM_SoakEverySection(benchmark::State& state)
     if (!program.start(&why)) {
         state.SkipWithError(why.toStdString().c_str());
         return;
+    }
+    // The statement count must count, or its flat line proves nothing.
+    {
+        const int before = DbStatement::liveCount();
+        std::optional<DbStatement> probe(std::in_place, program.module().trRead(), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        const int during = DbStatement::liveCount();
+        probe.reset();
+        if (during != before + 1 || DbStatement::liveCount() != before) {
+            soakFailed = true;
+            state.SkipWithError("the live-statement count does not follow a prepared statement");
+            program.stop();
+            return;
+        }
     }
     SoakRound round(program);
     qint64 firstRss = 0;
