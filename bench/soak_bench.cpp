@@ -4,7 +4,8 @@
 // the first round) and no file handle or prepared statement may be left behind: the run fails when
 // either count grows between the end of the first round and the end.
 //
-// SOAK_ROUNDS (default 60, about 15 minutes here) sets the number of rounds.
+// SOAK_ROUNDS (default 60, about 15 minutes here) sets the number of rounds; SOAK_EVERY_ROUND=1
+// prints the figures after every round instead of every tenth (to watch a creep under a profiler).
 #include "LargeDatabase.h"
 
 #include "ModuleWiring.h"
@@ -436,7 +437,7 @@ void BM_SoakEverySection(benchmark::State& state)
     for (auto _ : state) {
         problem = round.run(done + 1);
         ++done;
-        if (done % 10 == 0)
+        if (done % 10 == 0 || qEnvironmentVariableIsSet("SOAK_EVERY_ROUND"))
             std::fprintf(stderr, "soak: round %d, resident %lld KiB, heap in use %lld KiB, descriptors %d, statements %d\n",
                          done, static_cast<long long>(residentKilobytes()), static_cast<long long>(heapInUseKilobytes()),
                          openFileDescriptors(), DbStatement::liveCount());
