@@ -122,15 +122,17 @@ protected:
             QPointer<TLoginForm> form(login);
             QMetaObject::invokeMethod(
                 this,
-                [form] {
+                [this, form] {
                     if (!form)
                         return;
                     form->passwordEdit()->setText(QStringLiteral("soak run"));
                     if (form->confirmEdit())
                         form->confirmEdit()->setText(QStringLiteral("soak run"));
                     static_cast<QDialog*>(form.data())->accept(); // OK: the form checks the password
-                    if (form && form->isVisible())
-                        form->reject(); // the password was refused: recorded below
+                    if (form && form->isVisible()) {
+                        unexpected << QStringLiteral("the access password was refused");
+                        form->reject();
+                    }
                 },
                 Qt::QueuedConnection);
             if (passwordsTyped > 1)
