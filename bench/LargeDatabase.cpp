@@ -21,7 +21,7 @@ QString amountColumn(char kind, int slot, bool increase)
         .arg(increase ? QStringLiteral("DEBAA") : QStringLiteral("CREAA"));
 }
 
-void generate(const QString& target)
+void generate(const QString& target, int perDay)
 {
     const QString building = target + QStringLiteral(".building");
     QFile::remove(building);
@@ -104,7 +104,7 @@ void generate(const QString& target)
             ++rows;
         };
         for (QDate day = first; day <= last; day = day.addDays(1)) {
-            const int today = LargeDatabase::TransactionsPerDay / 2 + pick(0, LargeDatabase::TransactionsPerDay);
+            const int today = perDay / 2 + pick(0, perDay);
             for (int n = 0; n < today; ++n) {
                 const int roll = pick(1, 100);
                 const int slot = pick(1, 30);
@@ -147,19 +147,19 @@ void generate(const QString& target)
 
 } // namespace
 
-QString LargeDatabase::path()
+QString LargeDatabase::path(const Size& size)
 {
-    const QString target = QStringLiteral(TALLICOR_BENCH_DIR "/large.mdb");
+    const QString target = QStringLiteral(TALLICOR_BENCH_DIR "/") + QLatin1String(size.fileName);
     const QFileInfo made(target);
     const QFileInfo shipped(QStringLiteral(TALLICOR_BIN_DIR "/Tallicor.mdb"));
     if (!made.exists() || made.lastModified() < shipped.lastModified())
-        generate(target);
+        generate(target, size.transactionsPerDay);
     return target;
 }
 
-QString LargeDatabase::copy(const QString& name)
+QString LargeDatabase::copy(const QString& name, const Size& size)
 {
-    const QString source = path();
+    const QString source = path(size);
     const QString target = QStringLiteral(TALLICOR_BENCH_DIR "/") + name;
     QFile::remove(target);
     QFile::copy(source, target);

@@ -7,6 +7,7 @@
 #include "store/db/SqlText.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <firebird/Interface.h>
@@ -18,6 +19,8 @@ namespace {
 constexpr unsigned Dialect = 3;
 constexpr unsigned CharSetOctets = 1;
 constexpr unsigned BlobSegment = 32768;
+
+std::atomic<int> liveStatements{0};
 
 double scaled(qint64 value, int scale)
 {
@@ -163,10 +166,12 @@ DbStatement::DbStatement(DbTransaction& transaction, const QString& sql) : trans
             values_.resize(inputs);
         }
     });
+    ++liveStatements; // counted once constructed: only then does the destructor run
 }
 
 DbStatement::~DbStatement()
 {
+    --liveStatements;
     try {
         FbStatus status;
         if (inputMeta_)
@@ -179,6 +184,11 @@ DbStatement::~DbStatement()
         if (statement_)
             statement_->release();
     }
+}
+
+int DbStatement::liveCount()
+{
+    return liveStatements.load();
 }
 
 bool DbStatement::hasParameter(const QString& name) const

@@ -81,6 +81,10 @@ public:
     DbTransaction& transaction() const { return transaction_; }
     void setTransaction(DbTransaction& transaction) { transaction_ = transaction; }
 
+    // Prepared statements alive in the process (each holds an engine statement): a count that
+    // only grows over a long run is a leaked statement.
+    static int liveCount();
+
 private:
     friend class DbCursor;
     class InputMessage;

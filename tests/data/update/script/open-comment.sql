@@ -1,0 +1,3 @@
+-- only comments
+/* and a block
+   that never closes

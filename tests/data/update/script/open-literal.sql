@@ -1,0 +1,1 @@
+INSERT INTO TITLES (TIID, TIDSC30) VALUES (1, 'unterminated
