@@ -26,7 +26,7 @@ test-sanitize: deps
 bench: build
 	@scripts/bench $(BUILD)
 
-# make fuzz [FUZZ_SECONDS=60] [FUZZ_ONLY=name]: every reader of outside input under libFuzzer (clang).
+# make fuzz [FUZZ_SECONDS=60] [FUZZ_RUNS=N] [FUZZ_ONLY=name]: every reader of outside input under libFuzzer (clang).
 fuzz:
 	@scripts/fuzz build-fuzz
 

@@ -129,6 +129,19 @@ DbStatement::DbStatement(DbTransaction& transaction, const QString& sql) : trans
     parameterNames_ = positional.names;
     values_.resize(parameterNames_.size());
     const QByteArray text = SqlText::encode(positional.sql);
+    // A failure after the prepare (reading the metadata) must not leave the engine's handles
+    // behind: no destructor runs for a constructor that throws.
+    try {
+        prepare(transaction, text);
+    } catch (...) {
+        releaseHandles();
+        throw;
+    }
+    ++liveStatements; // counted once constructed: only then does the destructor run
+}
+
+void DbStatement::prepare(DbTransaction& transaction, const QByteArray& text)
+{
     fbCall([&] {
         FbStatus status;
         IAttachment* attachment = transaction.database().handle();
@@ -166,12 +179,16 @@ DbStatement::DbStatement(DbTransaction& transaction, const QString& sql) : trans
             values_.resize(inputs);
         }
     });
-    ++liveStatements; // counted once constructed: only then does the destructor run
 }
 
 DbStatement::~DbStatement()
 {
     --liveStatements;
+    releaseHandles();
+}
+
+void DbStatement::releaseHandles() noexcept
+{
     try {
         FbStatus status;
         if (inputMeta_)
@@ -184,6 +201,8 @@ DbStatement::~DbStatement()
         if (statement_)
             statement_->release();
     }
+    inputMeta_ = outputMeta_ = nullptr;
+    statement_ = nullptr;
 }
 
 int DbStatement::liveCount()

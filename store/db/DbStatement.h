@@ -90,6 +90,8 @@ private:
     class InputMessage;
 
     std::unique_ptr<InputMessage> buildInput();
+    void prepare(DbTransaction& transaction, const QByteArray& text);
+    void releaseHandles() noexcept;
     void readValue(const unsigned char* buffer, const DbColumn& column, DbValue& out) const;
     QVariant readColumn(const unsigned char* buffer, const DbColumn& column) const;
     QVariantList readRow(const unsigned char* buffer) const;

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -97,6 +99,7 @@ void TallicorGrid::setModel(QAbstractItemModel* model)
         };
     }
     QTableView::setModel(model);
+    dropUnusedSelectionModels();
     auto* datasets = qobject_cast<DatasetModel*>(model);
     records_ = datasets ? datasets->recordSet() : nullptr;
     connectModel();
@@ -104,6 +107,23 @@ void TallicorGrid::setModel(QAbstractItemModel* model)
     footer_->invalidate();
     if (records_)
         followRecordSet(records_->currentRow());
+}
+
+// Every setModel leaves the view's old selection model, and the ones its headers made for the new
+// model before taking the view's, as children that nothing uses: a section that swaps its model on
+// every show would otherwise grow for as long as the program runs.
+void TallicorGrid::dropUnusedSelectionModels()
+{
+    const QSet<QItemSelectionModel*> used{selectionModel(), horizontalHeader()->selectionModel(),
+                                          verticalHeader()->selectionModel()};
+    for (QObject* owner : {static_cast<QObject*>(this), static_cast<QObject*>(horizontalHeader()),
+                           static_cast<QObject*>(verticalHeader())}) {
+        for (QItemSelectionModel* selection :
+             owner->findChildren<QItemSelectionModel*>(Qt::FindDirectChildrenOnly)) {
+            if (!used.contains(selection))
+                selection->deleteLater();
+        }
+    }
 }
 
 void TallicorGrid::connectModel()

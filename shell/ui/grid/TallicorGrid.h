@@ -165,6 +165,7 @@ protected:
 private:
     enum class Gesture { Cells, Rows, Columns, All };
     void connectModel();
+    void dropUnusedSelectionModels();
     void followRecordSet(int row);
     void applyPreferredWidths();
     void appendRowAtEnd();

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCompleter>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -60,6 +61,26 @@ TEST(GridDisplay, ASectionsOwnModelShowsItsAmountsInTheDisplayFormat)
     const QString shown = f.grid->model()->index(0, 1).data().toString();
     EXPECT_EQ(shown, NumberFormats::format(4300.0, fields[1].displayFormat));
     EXPECT_NE(shown, QStringLiteral("4300")) << "not the plain text of a model without the grid's cell text";
+}
+
+// A section that puts a new model in on every show must not leave a selection model behind each
+// time; the one in use still selects.
+TEST_F(GridWidgetTest, ASwappedModelLeavesNoSelectionModelBehind)
+{
+    const auto selectionModels = [&] {
+        int count = 0;
+        for (QObject* owner : {static_cast<QObject*>(f.grid.get()), static_cast<QObject*>(f.grid->horizontalHeader()),
+                               static_cast<QObject*>(f.grid->verticalHeader())})
+            count += static_cast<int>(owner->findChildren<QItemSelectionModel*>(Qt::FindDirectChildrenOnly).size());
+        return count;
+    };
+    for (int i = 0; i < 20; ++i) {
+        f.grid->setModel(new DatasetModel(f.table.get(), f.grid.get()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_LE(selectionModels(), 3);
+    f.grid->selectRow(1);
+    EXPECT_TRUE(f.grid->selectionModel()->isRowSelected(1, {}));
 }
 
 TEST_F(GridWidgetTest, ClickingMovesTheCurrentRowWithoutSelecting)
