@@ -6,6 +6,9 @@
 //
 // SOAK_ROUNDS (default 60, about 15 minutes here) sets the number of rounds; SOAK_EVERY_ROUND=1
 // prints the figures after every round instead of every tenth (to watch a creep under a profiler).
+//
+// The same program also times the register chosen from another section on the large household
+// (RegisterFirstScreen): until its first screen is painted, and until all its rows are in.
 #include "LargeDatabase.h"
 
 #include "ModuleWiring.h"
@@ -46,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <string>
@@ -171,7 +175,10 @@ void settle()
 class SoakProgram
 {
 public:
-    bool start(QString* why)
+    // The settings a run starts with beyond the common ones (which section, which register view).
+    using Tuning = std::function<void(Settings&)>;
+
+    bool start(QString* why, const LargeDatabase::Size& size = LargeDatabase::Soak, const Tuning& tune = {})
     {
         if (!folder_.isValid()) {
             *why = QStringLiteral("no scratch folder");
@@ -181,7 +188,7 @@ public:
         QDir().mkpath(programFolder + QStringLiteral("user"));
         paths_ = AppPaths::resolve(programFolder, [](const QString&) { return QString(); });
         AppPaths::setInstance(paths_);
-        if (!QFile::copy(LargeDatabase::path(LargeDatabase::Soak), paths_.databaseFile)) {
+        if (!QFile::copy(LargeDatabase::path(size), paths_.databaseFile)) {
             *why = QStringLiteral("the large database could not be copied into ") + paths_.databaseFile;
             return false;
         }
@@ -197,6 +204,8 @@ public:
         settings.transactionsFilterDateFrom = shortWindowIndex();
         settings.showWeekSubtotals = false;
         settings.showMonthSubtotals = false;
+        if (tune)
+            tune(settings);
 
         hooks_.fatalError = [this](const QString& text) { problems << QStringLiteral("fatal: ") + text; };
         hooks_.exitProcess = [this](int code) { problems << QStringLiteral("exit %1").arg(code); };
@@ -499,6 +508,82 @@ void BM_SoakEverySection(benchmark::State& state)
     }
 }
 
+// Counts the paints of a widget.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The register chosen from another section, on the large household with "Show Last: All" and
+// weekly subtotals: milliseconds until its grid has painted its first screen, and until the rest
+// of the rows is in behind it. Each iteration leaves for the accounts section and comes back.
+void BM_RegisterFirstScreen(benchmark::State& state)
+{
+    SoakProgram program;
+    SoakUser user;
+    QString why;
+    const bool started = program.start(&why, LargeDatabase::Standard, [](Settings& settings) {
+        settings.initFrame = FrameId::Accounts;
+        settings.transactionsFilterDateFrom = DateWindow::AllIndex;
+        settings.showWeekSubtotals = true;
+    });
+    if (!started) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    double painted = 0, complete = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        program.form().showSection(FrameId::Accounts);
+        settle();
+        QWidget* frame = program.form().frame(FrameId::Transactions);
+        auto* shown = qobject_cast<TTransactionsFrame*>(frame);
+        std::optional<PaintWatch> watch;
+        if (shown)
+            watch.emplace(shown->registerGrid()->viewport());
+        QElapsedTimer clock;
+        clock.start();
+        program.form().showSection(FrameId::Transactions);
+        shown = qobject_cast<TTransactionsFrame*>(program.form().frame(FrameId::Transactions));
+        if (!shown) {
+            state.SkipWithError("the register is not a register frame");
+            break;
+        }
+        if (!watch)
+            watch.emplace(shown->registerGrid()->viewport());
+        while (watch->paints == 0 && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 firstScreen = clock.elapsed();
+        Dataset* records = program.module().qTransactions();
+        while (!records->allRowsFetched() && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        painted += double(firstScreen);
+        complete += double(clock.elapsed());
+        rows = records->rowCount();
+        state.SetIterationTime(double(firstScreen) / 1000.0);
+        settle();
+    }
+    program.stop();
+    const double runs = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["first_screen_ms"] = painted / runs;
+    state.counters["all_rows_ms"] = complete / runs;
+    state.counters["rows"] = rows;
+    std::fprintf(stderr, "register chosen: first screen painted after %.0f ms (target <= 500), all %d rows in after %.0f ms\n",
+                 painted / runs, rows, complete / runs);
+    if (!user.unexpected.isEmpty() || !program.problems.isEmpty())
+        state.SkipWithError("a window or a problem came up during the run");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -511,6 +596,10 @@ int main(int argc, char** argv)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     FirebirdClient::prepareEnvironment(QStringLiteral(TALLICOR_BIN_DIR));
     const int rounds = qEnvironmentVariableIsSet("SOAK_ROUNDS") ? qEnvironmentVariableIntValue("SOAK_ROUNDS") : DefaultRounds;
+    benchmark::RegisterBenchmark("RegisterFirstScreen", BM_RegisterFirstScreen)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SoakEverySection", BM_SoakEverySection)
         ->Iterations(rounds > 0 ? rounds : DefaultRounds)
         ->Unit(benchmark::kMillisecond);

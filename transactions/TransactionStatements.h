@@ -6,7 +6,7 @@
 // names come only from the schema.
 //
 // The register's select (qTransactions) keeps a fixed line layout so that the register can put
-// its filters, its drill-down, its subtotal rows and its order in place by line number
+// its filters, its drill-down, the start of its first read and its order in place by line number
 // (Dataset::replaceLine) and take them out again (restoreLine):
 //
 //   line  1      SELECT
@@ -17,11 +17,10 @@
 //   line 12      "--  and Grid Filter"      the column filters, each "  and <condition>"
 //   line 13      "--  and Drill Down"       the drill-down conditions
 //   line 14      "--  and Non-Zero Filter"  the non-zero filter of one account
-//   line 15      "-- REWRITABLE LINE"       the subtotal half ("UNION ALL SELECT ...")
-//   line 16      ORDER BY T.TRDATE, T.TRORDER, T.TRID (with a subtotal half: positions)
+//   line 15      "-- REWRITABLE LINE"       the first read's lower bound (RegisterTail): the last rows
+//   line 16      ORDER BY T.TRDATE, T.TRORDER, T.TRID
 //
-// registerColumns() lists the columns in select order with their SQL types, so that a second
-// half of a UNION can be written column for column.
+// registerColumns() lists the columns in select order with their SQL types.
 namespace TransactionStatements {
 
 namespace RegisterLine {
@@ -31,7 +30,7 @@ inline constexpr int DateWindow = 11;
 inline constexpr int GridFilter = 12;
 inline constexpr int DrillDown = 13;
 inline constexpr int NonZeroFilter = 14;
-inline constexpr int SubtotalHalf = 15;
+inline constexpr int Tail = 15;
 inline constexpr int OrderBy = 16;
 } // namespace RegisterLine
 

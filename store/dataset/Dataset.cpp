@@ -1,12 +1,16 @@
 #include "store/dataset/Dataset.h"
 #include "store/dataset/RowDeriver.h"
+#include "store/dataset/RowFetch.h"
 
 #include "store/dataset/FieldValue.h"
 #include "store/db/DbError.h"
 #include "store/db/DbStatement.h"
 #include "store/db/DbTransaction.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTimer>
+#include <optional>
 #include <firebird/Interface.h>
 
 namespace {
@@ -199,21 +203,57 @@ void Dataset::applyColumns(QVariantList& row, const std::vector<DbColumn>& colum
 
 std::vector<FieldDef> Dataset::loadFields()
 {
-    std::unique_ptr<DbStatement> prepared;
-    std::unique_ptr<DbCursor> cursor;
+    dropPendingRows();
+    std::unique_ptr<RowFetch> fetch;
     try {
-        prepared = std::make_unique<DbStatement>(read_, selectSql());
-        bindStatement(*prepared, {}, {});
-        cursor = prepared->open();
+        // Only an open starts on the last rows: a refresh goes back to its row by key.
+        const QString tail = tailCondition_ && !isActive() ? tailCondition_(*this) : QString();
+        if (tail.isEmpty()) {
+            fetch = openSelect();
+        } else {
+            const auto kept = replacedLines_.find(tailLine_);
+            const std::optional<QString> previous =
+                kept == replacedLines_.end() ? std::nullopt : std::optional<QString>(kept->second);
+            const auto putBack = [&] {
+                if (previous)
+                    replacedLines_[tailLine_] = *previous;
+                else
+                    replacedLines_.erase(tailLine_);
+            };
+            replaceLine(tailLine_, tail);
+            try {
+                fetch = openSelect();
+            } catch (...) {
+                putBack();
+                throw;
+            }
+            putBack();
+        }
+        fetch->fetch();
+        prefetched_ = fetch->take();
+        if (!tail.isEmpty()) {
+            pending_ = openSelect();
+            const quint64 generation = fetchGeneration_;
+            QTimer::singleShot(0, this, [this, generation] { fetchSlice(generation); });
+        }
     } catch (const DbError& e) {
+        pending_.reset();
         routeError(e);
         throw;
     }
-    const DbStatement& statement = *prepared;
+    havePrefetched_ = true;
+    return fetchedFields_;
+}
+
+std::unique_ptr<RowFetch> Dataset::openSelect()
+{
+    auto statement = std::make_unique<DbStatement>(read_, selectSql());
+    bindStatement(*statement, {}, {});
+    auto cursor = statement->open();
 
     std::vector<FieldDef> fields;
-    fields.reserve(statement.columns().size());
-    for (const DbColumn& column : statement.columns()) {
+    fields.reserve(statement->columns().size());
+    for (const DbColumn& column : statement->columns()) {
         FieldDef def;
         def.name = column.name;
         def.type = typeOf(column);
@@ -230,71 +270,8 @@ std::vector<FieldDef> Dataset::loadFields()
         }
         fields.push_back(def);
     }
-
-    try {
-        prefetched_ = fetchRows(*cursor, fields);
-    } catch (const DbError& e) {
-        routeError(e);
-        throw;
-    }
-    havePrefetched_ = true;
-    return fields;
-}
-
-// Every row straight from the message buffer into the compact store: no QVariant is made for a
-// value whose type is the field's own.
-RowStore Dataset::fetchRows(DbCursor& cursor, const std::vector<FieldDef>& fields)
-{
-    RowStore store = storeFor(fields);
-    RowStore::Builder row(store);
-    DbValue value;
-    const int count = static_cast<int>(fields.size());
-    if (deriver_)
-        deriver_->begin(fields, read_);
-    while (cursor.fetch()) {
-        if (deriver_)
-            deriver_->beforeRow(cursor, row);
-        for (int column = 0; column < count; ++column) {
-            cursor.read(column, value);
-            const QMetaType::Type type = fields[static_cast<size_t>(column)].type;
-            switch (value.kind) {
-            case DbValue::Kind::Null:
-                break;
-            case DbValue::Kind::Int:
-            case DbValue::Kind::LongLong:
-                if (type == (value.kind == DbValue::Kind::Int ? QMetaType::Int : QMetaType::LongLong))
-                    row.setInteger(column, value.integer);
-                else
-                    row.setVariant(column, value.toVariant());
-                break;
-            case DbValue::Kind::Double:
-                if (type == QMetaType::Double)
-                    row.setDouble(column, value.number);
-                else
-                    row.setVariant(column, value.toVariant());
-                break;
-            case DbValue::Kind::Date:
-                if (type == QMetaType::QDate)
-                    row.setDate(column, value.integer);
-                else
-                    row.setVariant(column, value.toVariant());
-                break;
-            case DbValue::Kind::Text:
-                if (type == QMetaType::QString)
-                    row.setText(column, value.text);
-                else
-                    row.setVariant(column, value.toVariant());
-                break;
-            case DbValue::Kind::Other:
-                row.setVariant(column, value.other);
-                break;
-            }
-        }
-        row.finish();
-    }
-    if (deriver_)
-        deriver_->end(row);
-    return store;
+    fetchedFields_ = fields;
+    return std::make_unique<RowFetch>(std::move(statement), std::move(cursor), fields, deriver_, read_);
 }
 
 RowStore Dataset::loadRows()
@@ -305,6 +282,78 @@ RowStore Dataset::loadRows()
     RowStore rows = std::move(prefetched_);
     prefetched_ = RowStore();
     return rows;
+}
+
+void Dataset::setTailFirst(int line, TailCondition condition)
+{
+    if (condition)
+        (void)lineText(line); // checks the number
+    tailLine_ = line;
+    tailCondition_ = std::move(condition);
+}
+
+QVariantList Dataset::firstRowOf(const QString& sql)
+{
+    DbStatement statement(read_, sql);
+    bindStatement(statement, {}, {});
+    auto cursor = statement.open();
+    return cursor->fetch() ? cursor->row() : QVariantList();
+}
+
+// A slice of the rest: short enough that the window stays responsive, the next one queued behind
+// whatever the user does meanwhile.
+void Dataset::fetchSlice(quint64 generation)
+{
+    constexpr int SliceMilliseconds = 20;
+    constexpr int RowsBetweenClockReads = 128;
+    if (generation != fetchGeneration_ || !pending_)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (!pending_->fetch(RowsBetweenClockReads)) {
+            if (clock.elapsed() >= SliceMilliseconds) {
+                QTimer::singleShot(0, this, [this, generation] { fetchSlice(generation); });
+                return;
+            }
+        }
+        finishPending();
+    } catch (const DbError& e) {
+        // Nothing more arrives; the rows present stay, and the user is told.
+        dropPendingRows();
+        emit allRowsArrived();
+        try {
+            routeError(e);
+        } catch (...) {
+        }
+    }
+}
+
+void Dataset::fetchPendingRows()
+{
+    if (!pending_)
+        return;
+    try {
+        pending_->fetch();
+    } catch (const DbError& e) {
+        dropPendingRows();
+        routeError(e);
+        throw;
+    }
+    finishPending();
+}
+
+void Dataset::finishPending()
+{
+    RowStore whole = pending_->take();
+    dropPendingRows();
+    completeRows(std::move(whole));
+}
+
+void Dataset::dropPendingRows()
+{
+    ++fetchGeneration_;
+    pending_.reset();
 }
 
 QVariantList Dataset::reread(const QVariantList& row, DbTransaction& transaction)

@@ -2,6 +2,7 @@
 #include "store/dataset/RecordSet.h"
 
 #include <QHash>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -10,6 +11,7 @@ class DbStatement;
 class DbTransaction;
 class DbError;
 class RowDeriver;
+class RowFetch;
 struct DbColumn;
 
 // A record set over SQL: rows come from a select, changes go through insert, update and delete
@@ -74,6 +76,18 @@ public:
     // Rows derived from the fetched rows on every open and refresh (null for none).
     void setRowDeriver(std::shared_ptr<RowDeriver> deriver) { deriver_ = std::move(deriver); }
 
+    // Opening on the last rows first, for a set that is shown from its end. At open the condition
+    // is asked for the text of select line `line` that keeps only the last rows (every row from some
+    // place of the select's order on, with every derived row they need, its values given with
+    // setParam), or for nothing when the whole set is small. With a text, open() reads those rows
+    // alone and returns; the whole select is then read in short slices from the event loop and
+    // takes their place when it is in (see RecordSet::completeRows). A refresh reads everything.
+    using TailCondition = std::function<QString(Dataset&)>;
+    void setTailFirst(int line, TailCondition condition);
+    // The first row of a statement over this set's parameter values (a cheap look ahead for a
+    // tail condition); empty when it has none.
+    QVariantList firstRowOf(const QString& sql);
+
     // Re-reads the current row through the refresh statement (not while editing).
     void refreshCurrentRow();
 
@@ -93,6 +107,9 @@ protected:
     QVariantList storeUpdate(const QVariantList& oldRow, const QVariantList& newRow) override;
     void storeDelete(const QVariantList& row) override;
     void initNewRow(QVariantList& row) override;
+    bool rowsPending() const override { return pending_ != nullptr; }
+    void fetchPendingRows() override;
+    void dropPendingRows() override;
 
 private:
     // Binds every ":NAME" of a statement: a field of newRow, OLD_ + a field of oldRow, else a
@@ -111,7 +128,10 @@ private:
     template <typename Work>
     auto committedWrite(Work&& work);
     void requireStatement(const QString& sql, const char* what) const;
-    RowStore fetchRows(DbCursor& cursor, const std::vector<FieldDef>& fields);
+    // Prepares and opens the select as it now stands.
+    std::unique_ptr<RowFetch> openSelect();
+    void fetchSlice(quint64 generation);
+    void finishPending();
 
     DbTransaction& read_;
     DbTransaction& write_;
@@ -124,5 +144,10 @@ private:
     bool autoCommit_ = true;
     std::shared_ptr<RowDeriver> deriver_;
     RowStore prefetched_;
+    std::vector<FieldDef> fetchedFields_; // of the last select opened
     bool havePrefetched_ = false;
+    int tailLine_ = 0;
+    TailCondition tailCondition_;
+    std::unique_ptr<RowFetch> pending_; // the whole select, after an open on the last rows
+    quint64 fetchGeneration_ = 0;       // a slice scheduled for an earlier read does nothing
 };

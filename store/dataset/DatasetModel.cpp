@@ -31,6 +31,12 @@ void DatasetModel::connectRecordSet()
         --rowCount_;
         endRemoveRows();
     });
+    connect(records, &RecordSet::rowsAboutToBePrepended, this,
+            [this](int count) { beginInsertRows(QModelIndex(), 0, count - 1); });
+    connect(records, &RecordSet::rowsPrepended, this, [this](int count) {
+        rowCount_ += count;
+        endInsertRows();
+    });
     connect(records, &RecordSet::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount_ && !fieldIndexes_.empty())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -126,7 +132,8 @@ int DatasetModel::columnCount(const QModelIndex& parent) const
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    // An invalid index is a normal question (the root); a foreign or stale one is a fault.
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
     const FieldDef* def = fieldOf(index.column());
     if (!def || index.row() >= records_->rowCount())
@@ -185,7 +192,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     const FieldDef* def = fieldOf(index.column());
@@ -224,7 +231,7 @@ QVariant DatasetModel::fromEditor(const FieldDef& field, const QVariant& value)
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !records_ ||
+    if (role != Qt::EditRole || !records_ || !index.isValid() ||
         !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     const FieldDef* def = fieldOf(index.column());

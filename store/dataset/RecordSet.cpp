@@ -73,6 +73,7 @@ void RecordSet::close()
 {
     if (!isActive())
         return;
+    dropPendingRows();
     // Fields stay (with what the program set on them) for the next open; rows and edits go.
     rows_.clear();
     editBuffer_.clear();
@@ -123,6 +124,62 @@ void RecordSet::refresh()
         emit currentRowChanged(current_);
     if (!rows_.isEmpty())
         scrolled();
+}
+
+void RecordSet::fetchAllRows()
+{
+    if (isActive() && rowsPending())
+        fetchPendingRows();
+}
+
+// The rows present must be the end of the whole set (checked by key where there is one, else by
+// position): anything else (the database changed under the read) replaces the rows as a refresh
+// does, keeping the current row by key.
+void RecordSet::completeRows(RowStore whole)
+{
+    const int present = rowCount();
+    const int before = whole.rowCount() - present;
+    const QStringList keys = keyFields();
+    bool suffix = before >= 0;
+    for (const int row : {0, present - 1}) {
+        if (!suffix || row < 0)
+            break;
+        for (const QString& key : keys) {
+            const int column = fieldIndex(key);
+            if (column >= 0 && whole.value(before + row, column) != rows_.value(row, column))
+                suffix = false;
+        }
+    }
+    if (!suffix) {
+        QVariantList keyValues;
+        for (const QString& key : keys)
+            keyValues << (current_ >= 0 ? valueAt(current_, fieldIndex(key)) : QVariant());
+        rows_ = std::move(whole);
+        int target = current_ >= 0 && !keys.isEmpty() ? findRow(keys, keyValues) : -1;
+        if (target < 0 && !rows_.isEmpty())
+            target = rowCount() - 1;
+        current_ = target;
+        bof_ = eof_ = rows_.isEmpty();
+        emitReset();
+        if (!controlsDisabled())
+            emit currentRowChanged(current_);
+        emit allRowsArrived();
+        return;
+    }
+    if (before > 0 && !controlsDisabled())
+        emit rowsAboutToBePrepended(before);
+    rows_ = std::move(whole);
+    if (current_ >= 0)
+        current_ += before;
+    if (insertedAt_ >= 0)
+        insertedAt_ += before;
+    if (rowBeforeInsert_ >= 0)
+        rowBeforeInsert_ += before;
+    if (before > 0 && !controlsDisabled()) {
+        emit rowsPrepended(before);
+        emit currentRowChanged(current_);
+    }
+    emit allRowsArrived();
 }
 
 RowStore RecordSet::storeFor(const std::vector<FieldDef>& fields)
@@ -215,6 +272,7 @@ void RecordSet::first()
 {
     requireActive("move");
     checkBrowseMode();
+    fetchAllRows();
     setCurrent(rows_.isEmpty() ? -1 : 0);
     bof_ = true;
     eof_ = rows_.isEmpty();
@@ -248,6 +306,8 @@ void RecordSet::prior()
 {
     requireActive("move");
     checkBrowseMode();
+    if (current_ <= 0)
+        fetchAllRows();
     if (current_ <= 0) {
         bof_ = true;
     } else {
@@ -319,6 +379,7 @@ bool RecordSet::locate(const QStringList& fields, const QVariantList& values, Lo
 {
     requireActive("locate");
     checkBrowseMode();
+    fetchAllRows();
     const int row = findRow(fields, values, options);
     if (row < 0)
         return false;
@@ -390,6 +451,7 @@ void RecordSet::beginNewRow(bool atEnd)
 {
     requireActive("add a row");
     checkBrowseMode();
+    fetchAllRows();
     if (beforeInsert)
         beforeInsert(*this);
     // Placed after BeforeInsert: its handler may move the cursor to choose the place.
@@ -459,6 +521,7 @@ void RecordSet::edit()
     requireActive("edit");
     if (isEditing())
         return;
+    fetchAllRows();
     if (rows_.isEmpty() || current_ < 0) {
         insert();
         return;
@@ -525,6 +588,7 @@ void RecordSet::remove()
         cancel();
         return;
     }
+    fetchAllRows();
     if (rows_.isEmpty() || current_ < 0)
         throw DbError(QStringLiteral("\"%1\" has no row to delete.").arg(objectName()));
     if (beforeDelete)

@@ -102,7 +102,17 @@ public:
     FieldDef& field(const QString& name);
 
     // Rows and cursor. Row numbers are 0-based; -1 means no current row.
+    //
+    // A record set may open on its last rows first while the rest is still being read (see
+    // Dataset::setTailFirst): rowCount() and row numbers then count the rows present, which are the
+    // last rows of the whole set, so the last row, moving down and reading what is shown are right
+    // at once. Whatever needs the rows before them waits for the rest: first(), prior() on the
+    // first row present, locate(), every edit, insert and delete. When the rest arrives it is
+    // put before the rows present (rowsAboutToBePrepended/rowsPrepended) and the current row stays
+    // the same row under its new number. Code that goes through every row calls fetchAllRows().
     int rowCount() const { return rows_.rowCount(); }
+    bool allRowsFetched() const { return !rowsPending(); }
+    void fetchAllRows();
     int currentRow() const { return current_; }
     bool isEmpty() const { return rows_.isEmpty(); }
     bool atEnd() const { return rows_.isEmpty() || current_ >= rowCount() - 1; } // eof after the last next()
@@ -149,6 +159,9 @@ public:
     int findRow(const QStringList& fields, const QVariantList& values, LocateOptions options) const;
     int findRow(const QStringList& fields, const QVariantList& values) const; // exact match
 
+    // An empty row store whose columns have the fields' types.
+    static RowStore storeFor(const std::vector<FieldDef>& fields);
+
     // Event handlers, one each, bound by the data module.
     Handler beforeInsert, afterInsert, beforePost, afterPost, afterEdit, beforeCancel, afterCancel,
         beforeDelete, afterDelete, afterScroll, onNewRecord;
@@ -169,6 +182,10 @@ signals:
     void rowRemoved(int row);
     void rowChanged(int row);     // values of this row changed
     void currentRowChanged(int row);
+    // The rest of a record set opened on its last rows: `count` rows arrive before the first row.
+    void rowsAboutToBePrepended(int count);
+    void rowsPrepended(int count);
+    void allRowsArrived();
     void stateChanged(RecordSet::State state);
 
 protected:
@@ -184,9 +201,15 @@ protected:
     virtual void initNewRow(QVariantList& row);
     // The fields that identify a row across refreshes (empty: none).
     virtual QStringList keyFields() const { return {}; }
+    // Rows still being read after the rows present: reads them now and hands them to
+    // completeRows; dropped when the record set closes or reads everything again.
+    virtual bool rowsPending() const { return false; }
+    virtual void fetchPendingRows() {}
+    virtual void dropPendingRows() {}
+    // The whole set, whose last rows are the rows present (the rest read after an open on the last
+    // rows): the rows before them are put in front and the current row keeps its row.
+    void completeRows(RowStore whole);
 
-    // An empty row store whose columns have the fields' types.
-    static RowStore storeFor(const std::vector<FieldDef>& fields);
     // Subclasses that keep rows themselves (MemTable) read and replace them here.
     const RowStore& rows() const { return rows_; }
     // Drops a pending edit, puts these rows in place and goes to the first (AfterScroll when any).

@@ -49,7 +49,7 @@ protected:
     }
 
     // Puts one subtotal row ('Z', TRID 0) into the register's select, dated `date`, as the
-    // register's subtotal half does: every other column empty.
+    // register's subtotal rows do: every other column empty.
     void addSubtotalRowDated(const QDate& date)
     {
         QStringList columns;
@@ -68,7 +68,7 @@ protected:
                 columns << QStringLiteral("CAST(NULL AS %1)").arg(column.sqlType);
         }
         namespace Line = TransactionStatements::RegisterLine;
-        reg()->replaceLine(Line::SubtotalHalf, QStringLiteral("UNION ALL SELECT %1 FROM RDB$DATABASE").arg(columns.join(", ")));
+        reg()->replaceLine(Line::Tail, QStringLiteral("UNION ALL SELECT %1 FROM RDB$DATABASE").arg(columns.join(", ")));
         reg()->replaceLine(Line::OrderBy, "ORDER BY 5, 9, 1");
     }
 

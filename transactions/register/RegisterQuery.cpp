@@ -1,4 +1,5 @@
 #include "transactions/register/RegisterQuery.h"
+#include "transactions/register/RegisterTail.h"
 #include "transactions/register/SubtotalRows.h"
 
 #include "reference/AccountKind.h"
@@ -81,6 +82,8 @@ void RegisterQuery::rewrite(const RegisterFilter& filter, const SubtotalChoice& 
         records.setRowDeriver(std::make_shared<SubtotalRows>(subtotals));
     }
     setValues(records, lines.values);
+    records.setTailFirst(Line::Tail,
+                         [subtotals](Dataset& set) { return RegisterTail::condition(set, subtotals); });
 
     const QList<Dataset*> lists = filterLists();
     for (int i = 0; i < lists.size(); ++i) {
@@ -114,7 +117,7 @@ void RegisterQuery::build(const RegisterFilter& filter, const SubtotalChoice& su
         try {
             records.open();
             markReadOnlyFields(records);
-            restorePosition(records);
+            restorePosition(records, subtotals);
         } catch (...) {
             records.enableControls();
             throw;
@@ -139,7 +142,7 @@ void RegisterQuery::markReadOnlyFields(Dataset& records)
         records.field(def.name).readOnly = !isEditableField(def.name);
 }
 
-void RegisterQuery::restorePosition(Dataset& records) const
+void RegisterQuery::restorePosition(Dataset& records, const SubtotalChoice& subtotals) const
 {
     if (records.isEmpty())
         return;
@@ -148,7 +151,22 @@ void RegisterQuery::restorePosition(Dataset& records) const
                   TRFY = QStringLiteral("TRFY"), TRWEEK = QStringLiteral("TRWEEK"), TRPN = QStringLiteral("TRPN"),
                   TRTYPE = QStringLiteral("TRTYPE"), TRCAT1 = QStringLiteral("TRCAT1");
     bool found = false;
-    if (row.trid != 0) {
+    // Mostly the row is among the last rows, which are in before the rest; with nothing
+    // remembered the register stands on its last row, and nothing has to wait for the rest.
+    // A weekly subtotal row (without monthly ones) is one of a kind as a transaction is; a
+    // monthly one, or a week cut by a month's end, may have a twin among the earlier rows.
+    const bool nothingRemembered = row.trid == 0 && row.fiscalYear == 0;
+    const bool weeklyRow = row.trid == 0 && row.week != 0 && subtotals.weekly && !subtotals.monthly;
+    const int present = row.trid != 0 ? records.findRow({TRID}, {row.trid})
+                        : weeklyRow    ? records.findRow({TRTYPE, TRFY, TRWEEK, TRCAT1},
+                                                         {row.type, row.fiscalYear, row.week, row.category1})
+                                       : -1;
+    if (nothingRemembered) {
+        found = false;
+    } else if (present >= 0) {
+        records.moveTo(present);
+        found = true;
+    } else if (row.trid != 0) {
         found = locateFirst(records, {{{TRID}, {row.trid}},
                                       {{TRDATE, TRORDER}, {row.date, row.order}},
                                       {{TRDATE}, {row.date}},

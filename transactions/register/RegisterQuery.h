@@ -39,8 +39,9 @@ public:
     static void markReadOnlyFields(Dataset& records);
 
     // Puts the register's cursor on the remembered row, or the nearest by successively coarser
-    // keys; the last row when none matches.
-    void restorePosition(Dataset& records) const;
+    // keys; the last row when none matches. A row found among the last rows read first is taken
+    // without waiting for the rest when it cannot be anywhere else.
+    void restorePosition(Dataset& records, const SubtotalChoice& subtotals) const;
 
 private:
     void writeDebugTexts() const;

@@ -1,11 +1,21 @@
 #include "shell/ui/grid/GridBlock.h"
 
 #include "shell/ui/grid/TallicorGrid.h"
+#include "store/dataset/RecordSet.h"
 
 namespace {
 
+// A block names rows by number: a record set still reading its first rows is read to the end
+// first, so that the numbers stay right while the block is used.
+void readEveryRow(const TallicorGrid& grid)
+{
+    if (RecordSet* records = grid.recordSet())
+        records->fetchAllRows();
+}
+
 QList<int> allRows(const TallicorGrid& grid)
 {
+    readEveryRow(grid);
     QList<int> rows;
     const int count = grid.model() ? grid.model()->rowCount() : 0;
     rows.reserve(count);
@@ -23,6 +33,7 @@ GridBlock GridBlock::wholeGrid(const TallicorGrid& grid)
 
 GridBlock GridBlock::selection(const TallicorGrid& grid)
 {
+    readEveryRow(grid);
     GridBlock block;
     switch (grid.selectionKind()) {
     case TallicorGrid::SelectionKind::None: {

@@ -152,6 +152,8 @@ void paste(TallicorGrid& grid, const QString& text, PasteProgress* progress)
     done = PasteProgress{static_cast<int>(rows.size()), 0};
     if (rows.isEmpty() || !model)
         return;
+    if (RecordSet* records = grid.recordSet())
+        records->fetchAllRows(); // row numbers read below stay right while the rows are written
 
     const QList<int> columns = grid.visibleColumns();
     int startRow = 0;

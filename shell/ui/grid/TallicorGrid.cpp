@@ -154,7 +154,19 @@ void TallicorGrid::connectModel()
                       << connect(m, &QAbstractItemModel::columnsInserted, this, [this] { applyPreferredWidths(); });
     if (records_)
         modelConnections_ << connect(records_.data(), &RecordSet::currentRowChanged, this,
-                                     &TallicorGrid::followRecordSet);
+                                     &TallicorGrid::followRecordSet)
+                          << connect(records_.data(), &RecordSet::rowsAboutToBePrepended, this,
+                                     [this] { topRowBeforePrepend_ = rowAt(0); })
+                          << connect(records_.data(), &RecordSet::rowsPrepended, this, [this](int count) {
+                                 if (topRowBeforePrepend_ >= 0) {
+                                     updateGeometries(); // the scroll range takes the new rows in now
+                                     const QList<int> columns = visibleColumns();
+                                     scrollTo(model()->index(topRowBeforePrepend_ + count,
+                                                             columns.isEmpty() ? 0 : columns.first()),
+                                              QAbstractItemView::PositionAtTop);
+                                 }
+                                 topRowBeforePrepend_ = -1;
+                             });
 }
 
 DatasetModel* TallicorGrid::datasetModel() const
@@ -443,6 +455,8 @@ TallicorGrid::SelectionKind TallicorGrid::selectionKind() const
 
 QList<int> TallicorGrid::selectedRowNumbers() const
 {
+    if (records_)
+        records_->fetchAllRows(); // the numbers stay right while the caller works through them
     QList<int> rows;
     if (!selectionModel() || !model())
         return rows;

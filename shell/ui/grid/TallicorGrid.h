@@ -195,6 +195,7 @@ private:
     bool sharedKeys_ = false;
     bool showsSelectionSum_ = false;
     bool syncing_ = false;
+    int topRowBeforePrepend_ = -1; // rows arriving before the first keep the rows on screen in place
     bool inGeometry_ = false;
     bool footerVisible_ = false;
     bool modelResetting_ = false;

@@ -88,6 +88,7 @@ protected:
     QStringList build(const RegisterFilter& filter, const SubtotalChoice& subtotals = {})
     {
         RegisterQuery(*module).build(filter, subtotals);
+        reg()->fetchAllRows(); // a large register opens on its last rows; these tests look at all
         return comments();
     }
 

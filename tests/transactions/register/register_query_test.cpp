@@ -1,10 +1,13 @@
 #include "RegisterTestBase.h"
 #include "reference/AccountKind.h"
 #include "transactions/register/ColumnFilter.h"
+#include "transactions/TransactionStatements.h"
 #include "transactions/register/DateWindow.h"
+#include "transactions/register/RegisterTail.h"
 #include "transactions/register/TransactionsGroup.h"
 
 #include <QSet>
+#include <QSignalSpy>
 #include <random>
 
 namespace {
@@ -40,6 +43,41 @@ protected:
         for (int row = 0; row < reg()->rowCount(); ++row) {
             if (cell(row, "TRTYPE").toString() == "Z")
                 out.append({cell(row, "TRCAT1").toInt(), cell(row, "TRBALANCE").toDouble()});
+        }
+        return out;
+    }
+
+    // Rows over three years in six budget categories (one left out of the subtotals, a tie in
+    // the categories' order) and five amount columns; a few rows a day share their date.
+    void generateRows(int count)
+    {
+        const int fuel = addItem("C1", "Fuel", "2", 1);
+        const int bonus = addItem("C1", "Bonus", "1", 1);
+        const int gifts = addItem("C1", "Gifts", "2", 1);
+        exec("UPDATE TITLES SET TIORDER = (SELECT TIORDER FROM TITLES WHERE TITYPE = 'C1' AND TIID = :g) "
+             "WHERE TITYPE = 'C1' AND TIID = :f", {{"g", groceries}, {"f", gifts}}); // a tie in the order
+        const int categories[] = {groceries, salary, rent, fuel, bonus, gifts, 0};
+        const char* columns[] = {"TRDACC01CREAA", "TRDACC02DEBAA", "TRCACC01DEBAA", "TRCACC01CREAA", "TRIACC01DEBAA"};
+        std::mt19937 random(20261217);
+        for (int i = 0; i < count; ++i) {
+            const QDate date = QDate(2023, 1, 1).addDays(static_cast<int>(random() % (3 * 365)));
+            QVariantMap amounts;
+            amounts.insert(columns[random() % 5], static_cast<double>(random() % 20000) / 100.0);
+            if (random() % 4 == 0)
+                amounts.insert(columns[random() % 5], static_cast<double>(random() % 5000) / 100.0);
+            add(Row{date, random() % 2 ? 2 : 1, categories[random() % 7], QStringLiteral("t%1").arg(i), amounts});
+        }
+    }
+
+    // Every value of every row, as the register holds them now.
+    QList<QVariantList> allCells() const
+    {
+        QList<QVariantList> out;
+        for (int row = 0; row < reg()->rowCount(); ++row) {
+            QVariantList values;
+            for (int column = 0; column < static_cast<int>(reg()->fields().size()); ++column)
+                values << reg()->valueAt(row, column);
+            out << values;
         }
         return out;
     }
@@ -233,22 +271,7 @@ TEST_F(RegisterFilters, EachFilterListTakesEveryConditionButItsOwn)
 // stand in the order of their sort columns.
 TEST_F(RegisterSubtotals, SubtotalRowsAgreeWithTheEnginesSumsOnGeneratedRows)
 {
-    const int fuel = addItem("C1", "Fuel", "2", 1);
-    const int bonus = addItem("C1", "Bonus", "1", 1);
-    const int gifts = addItem("C1", "Gifts", "2", 1);
-    exec("UPDATE TITLES SET TIORDER = (SELECT TIORDER FROM TITLES WHERE TITYPE = 'C1' AND TIID = :g) "
-         "WHERE TITYPE = 'C1' AND TIID = :f", {{"g", groceries}, {"f", gifts}}); // a tie in the order
-    const int categories[] = {groceries, salary, rent, fuel, bonus, gifts, 0};
-    const char* columns[] = {"TRDACC01CREAA", "TRDACC02DEBAA", "TRCACC01DEBAA", "TRCACC01CREAA", "TRIACC01DEBAA"};
-    std::mt19937 random(20261217);
-    for (int i = 0; i < 400; ++i) {
-        const QDate date = QDate(2023, 1, 1).addDays(static_cast<int>(random() % (3 * 365)));
-        QVariantMap amounts;
-        amounts.insert(columns[random() % 5], static_cast<double>(random() % 20000) / 100.0);
-        if (random() % 4 == 0)
-            amounts.insert(columns[random() % 5], static_cast<double>(random() % 5000) / 100.0);
-        add(Row{date, random() % 2 ? 2 : 1, categories[random() % 7], QStringLiteral("t%1").arg(i), amounts});
-    }
+    generateRows(400);
     build(filter, {true, false});
     QStringList sums;
     for (const FieldDef& field : reg()->fields()) {
@@ -354,6 +377,112 @@ TEST_F(RegisterSubtotals, SubtotalRowsAgreeWithTheEnginesSumsOnGeneratedRows)
         }
         EXPECT_EQ(seenGroups, expectedGroups);
         EXPECT_FALSE(expectedGroups.isEmpty());
+    }
+}
+
+// The register opened on its last rows: what it holds at once is exactly the end of what a whole
+// read gives (transactions and subtotal rows alike, so no period is cut short), and once the rest is
+// in it holds exactly the whole read, still on the same row.
+TEST_F(RegisterSubtotals, TheLastRowsReadFirstAreTheEndOfTheWholeRegister)
+{
+    generateRows(400);
+    const SubtotalChoice choices[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const SubtotalChoice& choice : choices) {
+        build(filter, choice);
+        const QList<QVariantList> whole = allCells();
+        int count = 0; // transactions
+        for (const QVariantList& row : whole)
+            count += row[reg()->fieldIndex("TRTYPE")].toString() == "Z" ? 0 : 1;
+        ASSERT_GT(count, 400);
+        for (const int firstRows : {1, 2, 17, 120, count - 1, count, count + 1}) {
+            SCOPED_TRACE(QStringLiteral("weekly %1, monthly %2, first %3 rows")
+                             .arg(choice.weekly)
+                             .arg(choice.monthly)
+                             .arg(firstRows)
+                             .toStdString());
+            RegisterQuery(*module).rewrite(filter, choice);
+            reg()->setTailFirst(TransactionStatements::RegisterLine::Tail, [&](Dataset& set) {
+                return RegisterTail::condition(set, choice, firstRows);
+            });
+            reg()->close();
+            reg()->open();
+            const QList<QVariantList> first = allCells();
+            if (firstRows > count) { // fewer rows than asked for: read at once
+                EXPECT_TRUE(reg()->allRowsFetched());
+                EXPECT_EQ(first, whole);
+                continue;
+            }
+            EXPECT_FALSE(reg()->allRowsFetched());
+            int transactions = 0;
+            for (const QVariantList& row : first)
+                transactions += row[reg()->fieldIndex("TRTYPE")].toString() == "Z" ? 0 : 1;
+            EXPECT_GE(transactions, firstRows);
+            ASSERT_LE(first.size(), whole.size());
+            EXPECT_EQ(first, whole.mid(whole.size() - first.size()));
+
+            reg()->last();
+            const QVariant lastId = reg()->value("TRID");
+            QSignalSpy arrived(reg(), &RecordSet::allRowsArrived);
+            ASSERT_TRUE(arrived.wait(10000));
+            EXPECT_TRUE(reg()->allRowsFetched());
+            EXPECT_EQ(allCells(), whole);
+            EXPECT_EQ(reg()->currentRow(), whole.size() - 1);
+            EXPECT_EQ(reg()->value("TRID"), lastId);
+        }
+    }
+}
+
+// Coming back to the register: a remembered row among the last rows is taken at once when it can
+// be nowhere else (a transaction, a weekly subtotal row), else the rest is read first and the
+// first match of the whole register wins, as before.
+TEST_F(RegisterSubtotals, TheRememberedRowIsFoundAmongTheLastRowsOnlyWhenItIsOneOfAKind)
+{
+    generateRows(400);
+    struct Case
+    {
+        const char* what;
+        SubtotalChoice choice;
+        bool subtotalRow;
+        bool waitsForTheRest;
+    };
+    const Case cases[] = {{"a transaction", {true, false}, false, false},
+                          {"a weekly subtotal row", {true, false}, true, false},
+                          {"a weekly subtotal row beside monthly ones", {true, true}, true, true},
+                          {"nothing remembered", {false, false}, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(filter, c.choice); // every row: the one to remember, and where a whole read puts it
+        int target = -1;
+        for (int row = reg()->rowCount() - 1; row >= 0 && target < 0; --row) {
+            const bool subtotal = cell(row, "TRTYPE").toString() == "Z";
+            if (subtotal == c.subtotalRow && (!subtotal || cell(row, "TRWEEK").toInt() != 0))
+                target = row;
+        }
+        ASSERT_GE(target, 0);
+        RememberedRow& remembered = module->postingRules().state().registerRow;
+        remembered = RememberedRow{};
+        if (std::string(c.what) != "nothing remembered") {
+            remembered.type = cell(target, "TRTYPE").toString();
+            remembered.trid = cell(target, "TRID").toInt();
+            remembered.date = cell(target, "TRDATE").toDate();
+            remembered.order = cell(target, "TRORDER").toInt();
+            remembered.fiscalYear = cell(target, "TRFY").toInt();
+            remembered.week = cell(target, "TRWEEK").toInt();
+            remembered.period = cell(target, "TRPN").toInt();
+            remembered.category1 = cell(target, "TRCAT1").toInt();
+        } else {
+            target = reg()->rowCount() - 1;
+        }
+        const QVariantList expected = allCells().at(target);
+        // Where the whole read's locate lands (the first match): the row itself for a one of a kind.
+        RegisterQuery(*module).build(filter, c.choice);
+        EXPECT_EQ(reg()->allRowsFetched(), c.waitsForTheRest);
+        const QVariantList landed = allCells().at(reg()->currentRow());
+        reg()->fetchAllRows();
+        EXPECT_EQ(allCells().at(reg()->currentRow()), landed);
+        if (!c.waitsForTheRest) {
+            EXPECT_EQ(landed, expected);
+        }
     }
 }
 

@@ -123,6 +123,8 @@ TEST_F(TransactionsFrameTest, ShowsTheRowsWithAccountTitlesFootersAndTheFixedHid
     EXPECT_EQ(grid()->model()->headerData(column("TRDACC01DEBAA"), Qt::Horizontal).toString(), "\n+");
     EXPECT_EQ(grid()->footerText(column("TRDATE")), "Current");
     EXPECT_EQ(grid()->footerText(column("TRTYPEID")), "Total");
+    // The grand totals follow the first screen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !grid()->footerText(column("TRDACC01CREAA")).isEmpty(); }, 5000));
     EXPECT_EQ(grid()->footerText(column("TRDACC01CREAA")), NumberFormats::formatAmount(120));
     EXPECT_TRUE(grid()->footerText(column("TRDACC01DEBAA")).isEmpty());
     EXPECT_EQ(frame->forecastGrid()->footerText(frame->forecastGrid()->columnOfField("TRTYPEID")), "Forecast");

@@ -4,6 +4,7 @@
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
 #include "shell/ui/ShellHost.h"
+#include "shell/ui/framework/AfterNextPaint.h"
 #include "shell/ui/framework/FrameworkHooks.h"
 #include "shell/ui/framework/Messages.h"
 #include "shell/ui/framework/SetupAccountsPrompt.h"
@@ -373,6 +374,11 @@ void TTransactionsFrame::bindToModule(Tdm& module)
     connect(rows, &QAbstractItemModel::dataChanged, this, rowsChanged);
     connect(rows, &QAbstractItemModel::rowsInserted, this, rowsChanged);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    // The count waits for the rows still being read after an open on the last rows.
+    connect(module.qTransactions(), &RecordSet::allRowsArrived, this, [this] {
+        statusValid_ = false;
+        updateRowCount();
+    });
     delete registerColumns_;
     delete forecastColumns_;
     registerColumns_ = new RegisterGridColumns(grTrans_, registerDelegate_, false);
@@ -520,7 +526,12 @@ void TTransactionsFrame::activate()
         fillAccountGroups();
     });
     rebuildAccountColumns();
-    updateFooters();
+    // The grand totals read every row there is: they follow once the first screen is painted.
+    delete pendingFooters_;
+    pendingFooters_ = AfterNextPaint::run(grTrans_->viewport(), [this] {
+        if (active_)
+            updateFooters();
+    });
     grTrans_->setFocus();
     showPromptWhenNoAccounts();
     // The current row in view, and again once the footer has taken its place.

@@ -25,6 +25,7 @@ class RecordSet;
 class RegisterDelegate;
 class RegisterGridColumns;
 class RegisterGridEvents;
+class AfterNextPaint;
 class RegisterLookups;
 class SetupAccountsPrompt;
 class TallicorGrid;
@@ -181,6 +182,7 @@ private:
     bool keepDateThru_ = false;     // the caller chose the last date
     QDate dateThru_;
     bool active_ = false;
+    QPointer<AfterNextPaint> pendingFooters_;
     bool settingUp_ = false;
     int forecastHeight_ = ForecastHeight;
     // The status line's count and sum, worked out again only when the rows changed (not on

@@ -158,7 +158,8 @@ int TTransactionsFrame::transactionRowCount() const
 {
     if (!module_)
         return 0;
-    const Dataset* records = module_->qTransactions();
+    Dataset* records = module_->qTransactions();
+    records->fetchAllRows();
     const int type = records->fieldIndex(QStringLiteral("TRTYPE"));
     int count = 0;
     for (int row = 0; row < records->rowCount(); ++row)
@@ -175,6 +176,8 @@ void TTransactionsFrame::updateRowCount()
         host->setStatusText(1, QString());
         return;
     }
+    if (!module_->qTransactions()->allRowsFetched())
+        return; // counted when the rest is in
     if (!statusValid_) {
         statusText_ = QStringLiteral("Count: %1      %2").arg(transactionRowCount()).arg(GridSumText(grTrans_, true));
         statusValid_ = true;
