@@ -34,7 +34,12 @@ snapshot() { (cd "$prefix" && find . -printf '%p %s %m %T@\n' | sort); }
 snapshot > "$work/before"
 home="$work/home"
 mkdir -p "$home"
-env -i PATH="$PATH" HOME="$home" QT_QPA_PLATFORM=offscreen \
+# A sanitizer build's program reads its options (and the suppressions) from the environment.
+sanitizer_env=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  [ -n "${!name:-}" ] && sanitizer_env+=("$name=${!name}")
+done
+env -i PATH="$PATH" HOME="$home" QT_QPA_PLATFORM=offscreen "${sanitizer_env[@]}" \
   "$prefix/bin/tallicor" --screenshot "$work/shot.png" </dev/null >"$work/log" 2>&1 || { cat "$work/log"; fail "the installed program did not start and close"; }
 snapshot > "$work/after"
 diff "$work/before" "$work/after" >/dev/null || fail "the program wrote into its installed tree: $(diff "$work/before" "$work/after" | head -5)"

@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NotesStore, UnreadableFileIsKeptByteForByteAndNeverOverwritten)
 {
     TempDir dir;
-    const QByteArray garbage("\x00\x01 not a notes file \xff", 23);
+    static const char raw[] = "\x00\x01 not a notes file \xff";
+    const QByteArray garbage(raw, sizeof raw - 1); // the leading zero byte included
     write(dir.file("Tallicor.dat"), garbage);
     NotesStore store(dir.file("Tallicor.dat"));
     const NotesFile::ReadResult opened = store.open();

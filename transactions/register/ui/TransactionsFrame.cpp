@@ -82,7 +82,12 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : TChildFrame(FrameId, p
     buildBottomBar();
 }
 
-TTransactionsFrame::~TTransactionsFrame() = default;
+// The grid events watch widgets of the frame (the splitter's handle among them): they go first,
+// or the widgets' own destruction would reach them through a frame already half gone.
+TTransactionsFrame::~TTransactionsFrame()
+{
+    delete events_;
+}
 
 // --- widgets ------------------------------------------------------------------------------------
 
