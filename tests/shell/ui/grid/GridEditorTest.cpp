@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -86,7 +87,8 @@ TEST(GridEditor, AChoiceClickedInAListOverTheRowAboveStaysOnTheNewRow)
     auto* box = f.grid->viewport()->findChild<QComboBox*>();
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
-    QAbstractItemView* list = box->view();
+    // The list goes with its editor when the editor closes.
+    QPointer<QAbstractItemView> list = box->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 1000));
 
     // The first choice whose line lies over a row above the new one.
@@ -110,7 +112,7 @@ TEST(GridEditor, AChoiceClickedInAListOverTheRowAboveStaysOnTheNewRow)
     QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, onGrid);
     QTest::qWait(100);
 
-    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(!list || !list->isVisible());
     EXPECT_EQ(f.table->rowCount(), 7) << "the new row is still there";
     const int nameField = f.table->fieldIndex(QStringLiteral("NAME"));
     const int kindField = f.table->fieldIndex(QStringLiteral("KIND"));
