@@ -100,7 +100,8 @@ void floor(benchmark::State& state, const std::string& name, const RegisterFilte
     measure(state, name, [&] { return fetchFloor(filter, subtotals, kind); });
 }
 
-// What the register does to open: the build, the model over the rows and one screen of cells,
+// What the register does to open until every row is available to the grid (the last rows read
+// first, then the rest behind them): the build, the model over the rows and one screen of cells,
 // and (on opening only; a filter change keeps them) the footers' grand totals.
 void open(benchmark::State& state, const std::string& name, const RegisterFilter& filter, SubtotalChoice subtotals,
           bool footers = true)
@@ -108,6 +109,7 @@ void open(benchmark::State& state, const std::string& name, const RegisterFilter
     Tdm& module = *Register::instance().module;
     measure(state, name, [&] {
         RegisterQuery(module).build(filter, subtotals);
+        module.qTransactions()->fetchAllRows();
         DatasetModel model(module.qTransactions());
         model.setColumns(RegisterColumns::fields());
         const int last = model.rowCount() - 1;
@@ -137,6 +139,7 @@ void BM_RegisterRowsOnlyPlain(benchmark::State& state)
         records.close();
         RegisterQuery(module).rewrite(allDates(), Plain);
         records.open();
+        records.fetchAllRows();
         return records.rowCount();
     });
 }
@@ -204,6 +207,7 @@ void BM_RegisterScrollEveryRow(benchmark::State& state)
     Tdm& module = *Register::instance().module;
     RegisterQuery(module).build(allDates(), Weekly);
     Dataset* records = module.qTransactions();
+    records->fetchAllRows();
     records->afterScroll = nullptr; // the cursor alone, without the posting rules' bookkeeping
     DatasetModel model(records);
     model.setColumns(RegisterColumns::fields());
