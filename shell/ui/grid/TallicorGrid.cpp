@@ -57,6 +57,12 @@ TallicorGrid::TallicorGrid(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
 
+    // Scrolling to the top of a record set still reading its earlier rows brings them in.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        if (verticalScrollBar()->sliderPosition() <= verticalScrollBar()->minimum())
+            readEarlierRows();
+    });
+
     // Header presses select whole rows or columns; the gesture names the selection's kind.
     connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { gesture_ = Gesture::Rows; });
     connect(verticalHeader(), &QHeaderView::sectionEntered, this, [this] { gesture_ = Gesture::Rows; });
@@ -451,6 +457,26 @@ TallicorGrid::SelectionKind TallicorGrid::selectionKind() const
     if (area > 4'000'000)
         return SelectionKind::Cells;
     return static_cast<qint64>(selectedCells().size()) == area ? SelectionKind::Rectangle : SelectionKind::Cells;
+}
+
+void TallicorGrid::readEarlierRows()
+{
+    if (records_ && records_->isActive() && !records_->allRowsFetched())
+        runGuarded([&] { records_->fetchAllRows(); });
+}
+
+// Ctrl+Home, and up or a page up from the first screen, may go past the rows present: the rest comes in
+// first (before them, the current cell staying on its row) and the move is made among all rows.
+QModelIndex TallicorGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (records_ && !records_->allRowsFetched()) {
+        const int rowsPerPage = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1;
+        const int row = currentIndex().row();
+        const bool toFirstRow = action == MoveHome && (modifiers & Qt::ControlModifier);
+        if (toFirstRow || ((action == MoveUp || action == MovePageUp) && row < rowsPerPage))
+            readEarlierRows();
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 QList<int> TallicorGrid::selectedRowNumbers() const

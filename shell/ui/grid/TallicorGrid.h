@@ -147,6 +147,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -167,6 +168,8 @@ private:
     void connectModel();
     void dropUnusedSelectionModels();
     void followRecordSet(int row);
+    // A record set opened on its last rows reads the rest when the user goes above them.
+    void readEarlierRows();
     void applyPreferredWidths();
     void appendRowAtEnd();
     void showSelectionSum();

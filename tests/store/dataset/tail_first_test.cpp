@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -199,6 +200,49 @@ TEST_F(TailFirstTest, TheRowsOnScreenStayWhenTheRestArrives)
     EXPECT_EQ(topId(), before);
     EXPECT_EQ(grid.currentIndex().row(), items->currentRow());
     EXPECT_EQ(grid.model()->index(grid.currentIndex().row(), idColumn).data().toInt(), Rows);
+}
+
+// Keys and the scroll bar that go above the rows present bring the rest in and go on among all
+// rows: Ctrl+Home reaches the very first row, up from the top row the row before it, and the
+// scroll bar at its top the rows before the first screen.
+TEST_F(TailFirstTest, KeysAndTheScrollBarReachTheRowsNotYetRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TallicorGrid&)> act;
+        int expectedId; // the current row's afterwards; 0: not moved by the case
+    };
+    const Case cases[] = {
+        {"Ctrl+Home", [](TallicorGrid& g) { QTest::keyClick(&g, Qt::Key_Home, Qt::ControlModifier); }, 1},
+        {"up from the top row", [](TallicorGrid& g) {
+             g.setCurrentIndex(g.model()->index(0, 0));
+             QTest::keyClick(&g, Qt::Key_Up);
+         }, Rows - LastRows},
+        {"the scroll bar to its top", [](TallicorGrid& g) {
+             g.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TallicorGrid grid;
+        grid.resize(400, 200);
+        grid.setRecordSet(items.get(), {QStringLiteral("ID"), QStringLiteral("NAME")});
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        items->close();
+        items->open();
+        items->last();
+        grid.setFocus();
+        ASSERT_FALSE(items->allRowsFetched());
+        c.act(grid);
+        EXPECT_TRUE(items->allRowsFetched());
+        EXPECT_EQ(items->rowCount(), Rows);
+        if (c.expectedId != 0) {
+            EXPECT_EQ(currentId(), c.expectedId);
+            EXPECT_EQ(grid.currentIndex().row(), items->currentRow());
+        }
+    }
 }
 
 // Without a text the whole set is read at once, as before.
