@@ -13,11 +13,12 @@
 //   lines 2..8   the columns (RegisterLine::FirstColumn .. LastColumn), the computed balances last
 //   line  9      FROM TRANSACTIONS T
 //   line 10      WHERE T.TRST = '1'
-//   line 11      the date window: :DateFrom and :DateThru (bind a real early date for "All")
+//   line 11      the date window: :DateFrom and :DateThru (bind a real early date for "All");
+//                the first read of the last rows puts a later start in its place (RegisterTail)
 //   line 12      "--  and Grid Filter"      the column filters, each "  and <condition>"
 //   line 13      "--  and Drill Down"       the drill-down conditions
 //   line 14      "--  and Non-Zero Filter"  the non-zero filter of one account
-//   line 15      "-- REWRITABLE LINE"       the first read's lower bound (RegisterTail): the last rows
+//   line 15      "-- REWRITABLE LINE"       free
 //   line 16      ORDER BY T.TRDATE, T.TRORDER, T.TRID
 //
 // registerColumns() lists the columns in select order with their SQL types.
@@ -30,7 +31,7 @@ inline constexpr int DateWindow = 11;
 inline constexpr int GridFilter = 12;
 inline constexpr int DrillDown = 13;
 inline constexpr int NonZeroFilter = 14;
-inline constexpr int Tail = 15;
+inline constexpr int Spare = 15;
 inline constexpr int OrderBy = 16;
 } // namespace RegisterLine
 

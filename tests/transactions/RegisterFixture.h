@@ -68,7 +68,7 @@ protected:
                 columns << QStringLiteral("CAST(NULL AS %1)").arg(column.sqlType);
         }
         namespace Line = TransactionStatements::RegisterLine;
-        reg()->replaceLine(Line::Tail, QStringLiteral("UNION ALL SELECT %1 FROM RDB$DATABASE").arg(columns.join(", ")));
+        reg()->replaceLine(Line::Spare, QStringLiteral("UNION ALL SELECT %1 FROM RDB$DATABASE").arg(columns.join(", ")));
         reg()->replaceLine(Line::OrderBy, "ORDER BY 5, 9, 1");
     }
 

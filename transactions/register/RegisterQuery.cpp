@@ -82,7 +82,7 @@ void RegisterQuery::rewrite(const RegisterFilter& filter, const SubtotalChoice& 
         records.setRowDeriver(std::make_shared<SubtotalRows>(subtotals));
     }
     setValues(records, lines.values);
-    records.setTailFirst(Line::Tail,
+    records.setTailFirst(Line::DateWindow,
                          [subtotals](Dataset& set) { return RegisterTail::condition(set, subtotals); });
 
     const QList<Dataset*> lists = filterLists();

@@ -20,7 +20,8 @@ inline constexpr int FirstRows = 300;
 // its Monday with weekly ones alone, the date itself without subtotals.
 QDate periodStart(const QDate& date, const SubtotalChoice& subtotals);
 
-// The text of the register's tail line with its value set, or nothing for a read at once.
+// The text of the register's date-window line for the first read (its start moved up to the
+// tail's) with its value set, or nothing for a read at once.
 QString condition(Dataset& records, const SubtotalChoice& subtotals, int firstRows = FirstRows);
 
 } // namespace RegisterTail

@@ -538,10 +538,13 @@ void TOptionsForm::pickColor(QPushButton* swatch, OptionsRules::Swatch which)
 
 void TOptionsForm::connectHandlers()
 {
+    // The form is named in the inner capture: gcc 12 with the undefined-behaviour sanitizer loses a
+    // `this` captured through the outer lambda (the slot then ran on a null form).
     const auto onCheck = [this](const char* name, void (OptionsRules::*handler)(bool)) {
-        connect(control<QCheckBox>(name), &QCheckBox::toggled, this, [this, handler](bool on) {
-            (rules_.*handler)(on);
-            followDependents();
+        TOptionsForm* form = this;
+        connect(control<QCheckBox>(name), &QCheckBox::toggled, this, [form, handler](bool on) {
+            (form->rules_.*handler)(on);
+            form->followDependents();
         });
     };
     onCheck("chShowBSInvestments", &OptionsRules::setShowInvestmentsOnDashboards);

@@ -401,7 +401,7 @@ TEST_F(RegisterSubtotals, TheLastRowsReadFirstAreTheEndOfTheWholeRegister)
                              .arg(firstRows)
                              .toStdString());
             RegisterQuery(*module).rewrite(filter, choice);
-            reg()->setTailFirst(TransactionStatements::RegisterLine::Tail, [&](Dataset& set) {
+            reg()->setTailFirst(TransactionStatements::RegisterLine::DateWindow, [&](Dataset& set) {
                 return RegisterTail::condition(set, choice, firstRows);
             });
             reg()->close();
