@@ -367,12 +367,15 @@ private:
         if (column < 0)
             return QStringLiteral("the register has no category column");
         Dataset* records = program_.module().qTransactions();
+        records->fetchAllRows(); // the register opens on its last rows: count them all
         const int before = records->rowCount();
         emit grid->filterChanged(column, QStringLiteral("Category 12"));
         settle();
+        records->fetchAllRows();
         const int filtered = records->rowCount();
         frame->action(QStringLiteral("aClearFilter"))->trigger();
         settle();
+        records->fetchAllRows();
         if (filtered >= before || records->rowCount() != before)
             return QStringLiteral("the category filter did not narrow the register and come back (%1, %2, %3 rows)")
                 .arg(before)
