@@ -536,28 +536,34 @@ void TOptionsForm::pickColor(QPushButton* swatch, OptionsRules::Swatch which)
 
 // ---- handlers
 
+// The rule is a plain callable: gcc 12's sanitizer build loses the form in a slot that captures a
+// pointer to a member function beside it (the slot then ran on a null form).
+void TOptionsForm::bindCheck(const char* name, const std::function<void(bool)>& set)
+{
+    connect(control<QCheckBox>(name), &QCheckBox::toggled, this, [this, set](bool on) {
+        set(on);
+        followDependents();
+    });
+}
+
 void TOptionsForm::connectHandlers()
 {
-    // The form is named in the inner capture: gcc 12 with the undefined-behaviour sanitizer loses a
-    // `this` captured through the outer lambda (the slot then ran on a null form).
-    const auto onCheck = [this](const char* name, void (OptionsRules::*handler)(bool)) {
-        TOptionsForm* form = this;
-        connect(control<QCheckBox>(name), &QCheckBox::toggled, this, [form, handler](bool on) {
-            (form->rules_.*handler)(on);
-            form->followDependents();
-        });
+    OptionsRules* rules = &rules_; // lives as long as the form and its slots
+    const std::pair<const char*, std::function<void(bool)>> checks[] = {
+        {"chShowBSInvestments", [rules](bool on) { rules->setShowInvestmentsOnDashboards(on); }},
+        {"chShowBSPlannedSavings", [rules](bool on) { rules->setShowPlannedSavingsOnDashboards(on); }},
+        {"chInvestments", [rules](bool on) { rules->setShowInvestments(on); }},
+        {"chFutureIncome", [rules](bool on) { rules->setEnableFutureIncome(on); }},
+        {"chSavingsBudget", [rules](bool on) { rules->setEnablePlannedSavings(on); }},
+        {"chNetWorth", [rules](bool on) { rules->setShowNetWorth(on); }},
+        {"chSavingsDashboards", [rules](bool on) { rules->setShowSavings(on); }},
+        {"chNotes", [rules](bool on) { rules->setShowNotes(on); }},
+        {"chShowPasswords", [rules](bool on) { rules->setShowPasswords(on); }},
+        {"chLoans", [rules](bool on) { rules->setShowLoans(on); }},
+        {"chSpecialProjectsSubtotals", [rules](bool on) { rules->setShowSpecialProjectsSubtotals(on); }},
     };
-    onCheck("chShowBSInvestments", &OptionsRules::setShowInvestmentsOnDashboards);
-    onCheck("chShowBSPlannedSavings", &OptionsRules::setShowPlannedSavingsOnDashboards);
-    onCheck("chInvestments", &OptionsRules::setShowInvestments);
-    onCheck("chFutureIncome", &OptionsRules::setEnableFutureIncome);
-    onCheck("chSavingsBudget", &OptionsRules::setEnablePlannedSavings);
-    onCheck("chNetWorth", &OptionsRules::setShowNetWorth);
-    onCheck("chSavingsDashboards", &OptionsRules::setShowSavings);
-    onCheck("chNotes", &OptionsRules::setShowNotes);
-    onCheck("chShowPasswords", &OptionsRules::setShowPasswords);
-    onCheck("chLoans", &OptionsRules::setShowLoans);
-    onCheck("chSpecialProjectsSubtotals", &OptionsRules::setShowSpecialProjectsSubtotals);
+    for (const auto& [name, set] : checks)
+        bindCheck(name, set);
     connect(control<QComboBox>("cbRoundAmounts"), &QComboBox::currentIndexChanged, this,
             [this](int index) { rules_.setRoundAmounts(index); });
     connect(control<QComboBox>("cbRoundRatios"), &QComboBox::currentIndexChanged, this,

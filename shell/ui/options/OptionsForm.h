@@ -65,6 +65,7 @@ private:
     void buildConfirmations();
     void buildAdvanced();
     void connectHandlers();
+    void bindCheck(const char* name, const std::function<void(bool)>& set);
     void load();
     void collect();
     void showKeyGroup();
