@@ -30,7 +30,8 @@ DropboxLocation::Personal DropboxLocation::readInfo(const QString& infoJsonPath)
     if (personal == info.end() || !personal->is_object())
         return {};
     Personal result{textMember(*personal, "path"), textMember(*personal, "host")};
-    if (!QDir::isAbsolutePath(result.path))
+    // A folder of the file system only: Qt also counts ":name" (its own resources) as absolute.
+    if (!result.path.startsWith(u'/') || !QDir::isAbsolutePath(result.path))
         result.path.clear();
     return result;
 }
