@@ -12,6 +12,7 @@
 #include "BenchTiming.h"
 #include "LargeDatabase.h"
 
+#include "reference/AccountKind.h"
 #include "shell/Settings.h"
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
@@ -65,14 +66,30 @@ RegisterFilter oneAccount()
     return filter;
 }
 
+// The amount columns of a household's usual group: ten bank and cash accounts, five cards.
+QStringList groupOfFifteen()
+{
+    QStringList columns;
+    for (const auto& [kind, count] : {std::pair{AccountKind::Debit, 10}, std::pair{AccountKind::Credit, 5}}) {
+        for (int slot = 1; slot <= count; ++slot)
+            columns << AccountKinds::debitColumn(kind, slot) << AccountKinds::creditColumn(kind, slot);
+    }
+    return columns;
+}
+
+const QStringList& everyAccount()
+{
+    return AccountKinds::allAmountColumns();
+}
+
 enum class FloorKind { Raw, Variant };
 
 // The register's statement, exactly as the build writes it and with the values it binds, run
 // on a read transaction of its own.
-size_t fetchFloor(const RegisterFilter& filter, SubtotalChoice subtotals, FloorKind kind)
+size_t fetchFloor(const RegisterFilter& filter, SubtotalChoice subtotals, FloorKind kind, const QStringList& amounts)
 {
     Tdm& module = *Register::instance().module;
-    RegisterQuery(module).rewrite(filter, subtotals);
+    RegisterQuery(module).rewrite(filter, subtotals, amounts);
     Dataset& records = *module.qTransactions();
     const QString sql = records.selectSql();
     DbTransaction read(module.database(), DbTransaction::Mode::ReadOnly);
@@ -95,9 +112,9 @@ size_t fetchFloor(const RegisterFilter& filter, SubtotalChoice subtotals, FloorK
 }
 
 void floor(benchmark::State& state, const std::string& name, const RegisterFilter& filter, SubtotalChoice subtotals,
-           FloorKind kind)
+           FloorKind kind, const QStringList& amounts = everyAccount())
 {
-    measure(state, name, [&] { return fetchFloor(filter, subtotals, kind); });
+    measure(state, name, [&] { return fetchFloor(filter, subtotals, kind, amounts); });
 }
 
 // What the register does to open until every row is available to the grid (the last rows read
@@ -131,17 +148,30 @@ constexpr SubtotalChoice Plain{};
 
 // The parts of an opening, each alone: the register's own rows (what the data layer adds to the
 // engine's floor), the five filter lists, the footers' two aggregate queries.
-void BM_RegisterRowsOnlyPlain(benchmark::State& state)
+void rowsOnly(benchmark::State& state, const std::string& name, const QStringList& amounts)
 {
     Tdm& module = *Register::instance().module;
-    measure(state, "rows only plain", [&] {
+    measure(state, name, [&] {
         Dataset& records = *module.qTransactions();
         records.close();
-        RegisterQuery(module).rewrite(allDates(), Plain);
+        RegisterQuery(module).rewrite(allDates(), Plain, amounts);
         records.open();
         records.fetchAllRows();
         return records.rowCount();
     });
+}
+void BM_RegisterRowsOnlyPlain(benchmark::State& state)
+{
+    rowsOnly(state, "rows only plain", everyAccount());
+}
+// The register of one group reads the amounts of its accounts only.
+void BM_RegisterRawFloorGroup(benchmark::State& state)
+{
+    floor(state, "raw floor group", allDates(), Plain, FloorKind::Raw, groupOfFifteen());
+}
+void BM_RegisterRowsOnlyGroup(benchmark::State& state)
+{
+    rowsOnly(state, "rows only group", groupOfFifteen());
 }
 void BM_RegisterFilterListsOnly(benchmark::State& state)
 {
@@ -227,6 +257,8 @@ BENCHMARK(BM_RegisterRawFloorPlain)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_RegisterVariantFloorPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterOpenPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterRowsOnlyPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterRawFloorGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterRowsOnlyGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterFilterListsOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterFootersOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterRawFloorFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -250,6 +282,10 @@ struct Summary
         ratio("register open (no subtotals)", "open plain", "raw floor plain");
         ratio("register open (no subtotals)", "open plain", "variant floor plain");
         ratio("register rows alone (no subtotals)", "rows only plain", "raw floor plain");
+        ratio("register rows of a group of 15 accounts", "rows only group", "raw floor group");
+        if (meanSeconds.count("rows only group") && meanSeconds.count("rows only plain") && meanSeconds["rows only plain"] > 0)
+            std::printf("a group of 15 accounts / every account, the register's rows: %.2f\n",
+                        meanSeconds["rows only group"] / meanSeconds["rows only plain"]);
         ratio("filter change (one account's rows)", "filter change", "raw floor filter");
     }
 } summary;

@@ -2,6 +2,7 @@
 
 #include "reference/AccountKind.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace TransactionStatements {
@@ -62,34 +63,49 @@ QString qualified(const QStringList& columns)
     return out.join(QStringLiteral(", "));
 }
 
-QStringList amountsOf(AccountKind kind)
+// The amount columns of a kind, in table order, that are among those read.
+QStringList amountsOf(AccountKind kind, const QSet<QString>& read)
 {
     QStringList out;
-    for (int slot = 1; slot <= AccountKinds::SlotCount; ++slot)
-        out << AccountKinds::debitColumn(kind, slot) << AccountKinds::creditColumn(kind, slot);
+    for (int slot = 1; slot <= AccountKinds::SlotCount; ++slot) {
+        for (const QString& c : {AccountKinds::debitColumn(kind, slot), AccountKinds::creditColumn(kind, slot)}) {
+            if (read.contains(c))
+                out << c;
+        }
+    }
     return out;
 }
 
+QSet<QString> setOf(const QStringList& columns)
+{
+    return QSet<QString>(columns.cbegin(), columns.cend());
+}
+
+QString amountLine(AccountKind kind, const QSet<QString>& read)
+{
+    const QStringList columns = amountsOf(kind, read);
+    if (columns.isEmpty())
+        return QStringLiteral("  -- no %1 amounts").arg(AccountKinds::letter(kind));
+    return QStringLiteral("  ") + qualified(columns) + QLatin1Char(',');
+}
+
 // Lines 2..8 of the register's select; the forecast select uses the same.
-QStringList columnLines()
+QStringList columnLines(const QStringList& amounts = AccountKinds::allAmountColumns())
 {
     QStringList computed;
     for (const Computed& c : computedColumns)
         computed << QStringLiteral("%1 AS %2").arg(QLatin1String(c.expression), QLatin1String(c.name));
-    return {
-        QStringLiteral("  ") + qualified(keyColumns) + QLatin1Char(','),
-        QStringLiteral("  ") + qualified(detailColumns) + QLatin1Char(','),
-        QStringLiteral("  ") + qualified(amountsOf(AccountKind::Debit)) + QLatin1Char(','),
-        QStringLiteral("  ") + qualified(amountsOf(AccountKind::Credit)) + QLatin1Char(','),
-        QStringLiteral("  ") + qualified(amountsOf(AccountKind::Investment)) + QLatin1Char(','),
-        QStringLiteral("  ") + qualified(balanceColumns) + QLatin1Char(','),
-        QStringLiteral("  ") + computed.join(QStringLiteral(", ")),
-    };
+    QStringList lines{QStringLiteral("  ") + qualified(keyColumns) + QLatin1Char(','),
+                      QStringLiteral("  ") + qualified(detailColumns) + QLatin1Char(',')};
+    lines << registerAmountLines(amounts);
+    lines << QStringLiteral("  ") + qualified(balanceColumns) + QLatin1Char(',')
+          << QStringLiteral("  ") + computed.join(QStringLiteral(", "));
+    return lines;
 }
 
-QString columnText()
+QString columnText(const QStringList& amounts = AccountKinds::allAmountColumns())
 {
-    return columnLines().join(QLatin1Char('\n'));
+    return columnLines(amounts).join(QLatin1Char('\n'));
 }
 
 QString parameters(const QStringList& columns)
@@ -117,29 +133,37 @@ QString writtenWhenChanged(const QString& column)
         .arg(column);
 }
 
-// Rows of one kind with running balances (actual '1', forecast '0').
-QString balancedInsert(const QString& kindLiteral)
+// Rows of one kind with running balances (actual '1', forecast '0'). Every amount column is
+// written: those read from the row's values, the others empty as a new row's are.
+QString balancedInsert(const QString& kindLiteral, const QStringList& amounts)
 {
-    const QStringList amounts = AccountKinds::allAmountColumns();
+    const QSet<QString> read = setOf(amounts);
+    QStringList values;
+    for (const QString& c : AccountKinds::allAmountColumns())
+        values << (read.contains(c) ? QLatin1Char(':') + c : QStringLiteral("NULL"));
     return QStringLiteral(
                "INSERT INTO TRANSACTIONS (TRID, TRST, TRTYPEID, TRTYPE, TRDATE, TRORDER, TRCAT1, TRCAT2, TRCAT3, TRRMK,\n"
                "  TRHIGHLIGHT, TRRECALC, TRRECALCSOFT,\n  %1)\n"
                "VALUES (:TRID, '%2', :TRTYPEID, :TRTYPE, :TRDATE, :TRORDER, :TRCAT1, :TRCAT2, :TRCAT3,\n"
                "  NULLIF(CAST(:TRRMK AS VARCHAR(200)), ''), 0, 1, 2,\n  %3)")
-        .arg(amounts.join(QStringLiteral(", ")), kindLiteral, parameters(amounts));
+        .arg(AccountKinds::allAmountColumns().join(QStringLiteral(", ")), kindLiteral, values.join(QStringLiteral(", ")));
 }
 
-QString balancedUpdate(const QString& kindLiteral)
+// Only the amount columns read are written: the others keep what the database holds.
+QString balancedUpdate(const QString& kindLiteral, const QStringList& amounts)
 {
+    const QSet<QString> read = setOf(amounts);
+    const QStringList written = amountsOf(AccountKind::Debit, read) + amountsOf(AccountKind::Credit, read) +
+                                amountsOf(AccountKind::Investment, read);
     return QStringLiteral(
                "UPDATE TRANSACTIONS SET TRTYPEID = :TRTYPEID, TRTYPE = :TRTYPE, TRDATE = :TRDATE,\n"
                "  %1,\n"
                "  TRCAT1 = :TRCAT1, TRCAT2 = :TRCAT2, TRCAT3 = :TRCAT3, TRRMK = NULLIF(CAST(:TRRMK AS VARCHAR(200)), ''),\n"
-               "  TRHIGHLIGHT = :TRHIGHLIGHT, %2, %3,\n  %4\n"
+               "  TRHIGHLIGHT = :TRHIGHLIGHT, %2, %3%4\n"
                "WHERE TRID = :OLD_TRID AND TRST = '%5'")
         .arg(writtenWhenChanged(QStringLiteral("TRORDER")), writtenWhenChanged(QStringLiteral("TRRECALC")),
-             writtenWhenChanged(QStringLiteral("TRRECALCSOFT")), assignments(AccountKinds::allAmountColumns()),
-             kindLiteral);
+             writtenWhenChanged(QStringLiteral("TRRECALCSOFT")),
+             written.isEmpty() ? QString() : QStringLiteral(",\n  ") + assignments(written), kindLiteral);
 }
 
 // TRID 0 (a subtotal row of the register) matches nothing.
@@ -148,9 +172,9 @@ QString balancedDelete(const QString& kindLiteral)
     return QStringLiteral("DELETE FROM TRANSACTIONS WHERE TRID = :OLD_TRID AND TRST = '%1'").arg(kindLiteral);
 }
 
-QString balancedRefresh()
+QString balancedRefresh(const QStringList& amounts)
 {
-    return QStringLiteral("SELECT\n%1\nFROM TRANSACTIONS T\nWHERE T.TRID = :TRID").arg(columnText());
+    return QStringLiteral("SELECT\n%1\nFROM TRANSACTIONS T\nWHERE T.TRID = :TRID").arg(columnText(amounts));
 }
 
 const QStringList scheduledDetail = {QStringLiteral("TRCAT1"), QStringLiteral("TRCAT2"), QStringLiteral("TRCAT3"),
@@ -197,14 +221,21 @@ QString registerSelect()
     return lines.join(QLatin1Char('\n'));
 }
 
-QString registerInsert()
+QStringList registerAmountLines(const QStringList& amounts)
 {
-    return balancedInsert(QStringLiteral("1"));
+    const QSet<QString> read = setOf(amounts);
+    return {amountLine(AccountKind::Debit, read), amountLine(AccountKind::Credit, read),
+            amountLine(AccountKind::Investment, read)};
 }
 
-QString registerUpdate()
+QString registerInsert(const QStringList& amounts)
 {
-    return balancedUpdate(QStringLiteral("1"));
+    return balancedInsert(QStringLiteral("1"), amounts);
+}
+
+QString registerUpdate(const QStringList& amounts)
+{
+    return balancedUpdate(QStringLiteral("1"), amounts);
 }
 
 QString registerDelete()
@@ -212,9 +243,9 @@ QString registerDelete()
     return balancedDelete(QStringLiteral("1"));
 }
 
-QString registerRefresh()
+QString registerRefresh(const QStringList& amounts)
 {
-    return balancedRefresh();
+    return balancedRefresh(amounts);
 }
 
 QString forecastSelect()
@@ -226,12 +257,12 @@ QString forecastSelect()
 
 QString forecastInsert()
 {
-    return balancedInsert(QStringLiteral("0"));
+    return balancedInsert(QStringLiteral("0"), AccountKinds::allAmountColumns());
 }
 
 QString forecastUpdate()
 {
-    return balancedUpdate(QStringLiteral("0"));
+    return balancedUpdate(QStringLiteral("0"), AccountKinds::allAmountColumns());
 }
 
 QString forecastDelete()
@@ -241,7 +272,7 @@ QString forecastDelete()
 
 QString forecastRefresh()
 {
-    return balancedRefresh();
+    return balancedRefresh(AccountKinds::allAmountColumns());
 }
 
 QString scheduledSelect()

@@ -1,5 +1,8 @@
 #pragma once
+#include "reference/AccountKind.h"
+
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The statements of the transaction datasets. Values always travel as bound parameters; column
@@ -10,7 +13,9 @@
 // (Dataset::replaceLine) and take them out again (restoreLine):
 //
 //   line  1      SELECT
-//   lines 2..8   the columns (RegisterLine::FirstColumn .. LastColumn), the computed balances last
+//   lines 2..8   the columns (RegisterLine::FirstColumn .. LastColumn), the computed balances last;
+//                lines 4..6 the amount columns of the debit, credit-card and investment accounts
+//                read (RegisterLine::FirstAmounts; registerAmountLines)
 //   line  9      FROM TRANSACTIONS T
 //   line 10      WHERE T.TRST = '1'
 //   line 11      the date window: :DateFrom and :DateThru (bind a real early date for "All");
@@ -26,6 +31,7 @@ namespace TransactionStatements {
 
 namespace RegisterLine {
 inline constexpr int FirstColumn = 2;
+inline constexpr int FirstAmounts = 4; // .. 6
 inline constexpr int LastColumn = 8;
 inline constexpr int DateWindow = 11;
 inline constexpr int GridFilter = 12;
@@ -45,10 +51,15 @@ struct Column
 const std::vector<Column>& registerColumns();
 
 QString registerSelect();
-QString registerInsert();
-QString registerUpdate();
+// The register reads the amount columns of the accounts it shows. Its insert, update and refresh
+// are built over the same columns: an update writes only the amounts read (an account's amounts
+// the row was read without stay as they are), an insert leaves the others empty.
+// The three texts of lines 4..6 for the amount columns read (in any order; others are ignored).
+QStringList registerAmountLines(const QStringList& amounts);
+QString registerInsert(const QStringList& amounts = AccountKinds::allAmountColumns());
+QString registerUpdate(const QStringList& amounts = AccountKinds::allAmountColumns());
 QString registerDelete();
-QString registerRefresh();
+QString registerRefresh(const QStringList& amounts = AccountKinds::allAmountColumns());
 
 // Forecast rows (TRST '0'): the same columns, all dates, in (TRDATE, TRORDER) order.
 QString forecastSelect();

@@ -4,6 +4,8 @@
 #include "store/db/DbStatement.h"
 #include "store/db/DbTransaction.h"
 
+#include <QSet>
+
 namespace AccountColumns {
 
 std::vector<RegisterAccount> read(Tdm& module, AccountKind kind)
@@ -42,6 +44,21 @@ std::vector<AccountPair> pairs(AccountKind kind, const std::vector<RegisterAccou
         pair.shown = group == NoGroup || (group >= 0 && group < 5 && account.inGroup[group]);
     }
     return result;
+}
+
+QStringList shownColumns(const std::vector<AccountPair>& pairs)
+{
+    QSet<QString> shown;
+    for (const AccountPair& pair : pairs) {
+        if (pair.shown)
+            shown << pair.debitField() << pair.creditField();
+    }
+    QStringList columns;
+    for (const QString& column : AccountKinds::allAmountColumns()) {
+        if (shown.contains(column))
+            columns << column;
+    }
+    return columns;
 }
 
 int ordinal(AccountKind kind, int slot)

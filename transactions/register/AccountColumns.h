@@ -40,6 +40,9 @@ std::vector<RegisterAccount> read(Tdm& module, AccountKind kind);
 // hidden.
 std::vector<AccountPair> pairs(AccountKind kind, const std::vector<RegisterAccount>& accounts, int group);
 
+// The amount columns of the pairs shown, in table order: what the register reads.
+QStringList shownColumns(const std::vector<AccountPair>& pairs);
+
 // The account number the balance hint passes: debit slots 1 .. 30, credit cards 31 .. 60,
 // investment accounts 65 .. 94.
 int ordinal(AccountKind kind, int slot);

@@ -67,11 +67,18 @@ FilterColumn RegisterQuery::ownColumn(int listIndex)
     return columns[std::clamp(listIndex, 0, 4)];
 }
 
-void RegisterQuery::rewrite(const RegisterFilter& filter, const SubtotalChoice& subtotals)
+void RegisterQuery::rewrite(const RegisterFilter& filter, const SubtotalChoice& subtotals, const QStringList& amounts)
 {
     Dataset& records = *module_.qTransactions();
     const ConditionLines lines = filter.conditions();
     records.restoreAllLines();
+    // The amounts read and the statements that write them change together.
+    const QStringList amountLines = TransactionStatements::registerAmountLines(amounts);
+    for (int i = 0; i < amountLines.size(); ++i)
+        records.replaceLine(Line::FirstAmounts + i, amountLines[i]);
+    records.setInsertSql(TransactionStatements::registerInsert(amounts));
+    records.setUpdateSql(TransactionStatements::registerUpdate(amounts));
+    records.setRefreshSql(TransactionStatements::registerRefresh(amounts));
     replaceOrRestore(records, Line::GridFilter, lines.gridFilter);
     replaceOrRestore(records, Line::DrillDown, lines.drillDown);
     replaceOrRestore(records, Line::NonZeroFilter, lines.nonZero);
@@ -97,7 +104,7 @@ void RegisterQuery::rewrite(const RegisterFilter& filter, const SubtotalChoice& 
     module_.postingRules().setRegisterDateWindow(filter.dateFrom, filter.dateThru);
 }
 
-void RegisterQuery::build(const RegisterFilter& filter, const SubtotalChoice& subtotals)
+void RegisterQuery::build(const RegisterFilter& filter, const SubtotalChoice& subtotals, const QStringList& amounts)
 {
     Dataset& records = *module_.qTransactions();
     for (Dataset* list : filterLists()) {
@@ -106,7 +113,7 @@ void RegisterQuery::build(const RegisterFilter& filter, const SubtotalChoice& su
     }
     finishEditing(module_, records);
     records.close();
-    rewrite(filter, subtotals);
+    rewrite(filter, subtotals, amounts);
     if (Settings::instance().debugging)
         writeDebugTexts();
 
@@ -126,6 +133,16 @@ void RegisterQuery::build(const RegisterFilter& filter, const SubtotalChoice& su
     }
     if (records.afterScroll && !records.isEmpty())
         records.afterScroll(records);
+}
+
+QStringList RegisterQuery::amountColumnsRead(const Dataset& records)
+{
+    QStringList read;
+    for (const QString& column : AccountKinds::allAmountColumns()) {
+        if (records.hasField(column))
+            read << column;
+    }
+    return read;
 }
 
 bool RegisterQuery::isEditableField(const QString& field)

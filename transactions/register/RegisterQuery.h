@@ -1,4 +1,5 @@
 #pragma once
+#include "reference/AccountKind.h"
 #include "transactions/register/RegisterFilter.h"
 #include "transactions/register/TransactionsGroup.h"
 
@@ -21,11 +22,17 @@ public:
     // The whole build: closes the datasets, rewrites them, sets the date window, opens the register
     // (re-reading is not a scroll: the remembered place is kept) and puts the cursor back on the
     // remembered row. Raises ColumnFilterError for a filter value that cannot be
-    // read; the datasets then stay closed.
-    void build(const RegisterFilter& filter, const SubtotalChoice& subtotals);
+    // read; the datasets then stay closed. The register reads the amount columns given (those of
+    // the accounts shown), and its edits write only those.
+    void build(const RegisterFilter& filter, const SubtotalChoice& subtotals,
+               const QStringList& amounts = AccountKinds::allAmountColumns());
 
     // Only the rewriting: statement lines and parameter values (the datasets stay as they are).
-    void rewrite(const RegisterFilter& filter, const SubtotalChoice& subtotals);
+    void rewrite(const RegisterFilter& filter, const SubtotalChoice& subtotals,
+                 const QStringList& amounts = AccountKinds::allAmountColumns());
+
+    // The amount columns the open register read, in table order.
+    static QStringList amountColumnsRead(const Dataset& records);
 
     // qIncExpFilter, qCatFilter1, qCatFilter2, qCatFilter3, qRMKFilter.
     QList<Dataset*> filterLists() const;

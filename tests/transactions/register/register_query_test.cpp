@@ -541,3 +541,72 @@ TEST_F(RegisterTestBase, ABuildReturnsToTheRememberedRow)
     build(RegisterFilter(), {true, false});
     EXPECT_EQ(reg()->value("TRRMK").toString(), "row 3");
 }
+
+// --- the amount columns read ----------------------------------------------------------------------
+
+// The register reads the amounts of the accounts shown; an edit or a new row written through it
+// never touches the amounts of the other accounts, whatever the choice of columns.
+TEST_F(RegisterTestBase, EditsWriteOnlyTheAmountsTheRegisterRead)
+{
+    const QString cashOut = "TRDACC01CREAA", bankIn = "TRDACC02DEBAA", cardOut = "TRCACC01CREAA",
+                  brokerIn = "TRIACC01DEBAA";
+    const QVariantMap stored{{cashOut, 10.0}, {bankIn, 20.0}, {cardOut, 30.0}, {brokerIn, 40.0}};
+    const struct
+    {
+        const char* name;
+        QStringList read;
+    } cases[] = {
+        {"no account", {}},
+        {"the cash account", {"TRDACC01DEBAA", cashOut}},
+        {"cash and card, given out of order", {cardOut, "TRCACC01DEBAA", cashOut, "TRDACC01DEBAA"}},
+        {"card and broker", {"TRCACC01DEBAA", cardOut, brokerIn, "TRIACC01CREAA"}},
+        {"every account", AccountKinds::allAmountColumns()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM TRANSACTIONS");
+        const int id = add(Row{{2024, 3, 5}, 2, groceries, "kept", stored});
+        const QStringList all = AccountKinds::allAmountColumns();
+        const QString select = "SELECT TRRMK, " + all.join(", ") + " FROM TRANSACTIONS WHERE TRID ";
+        const QVariantList before = rows(select + "= :id", {{"id", id}}).at(0);
+        RegisterQuery(*module).build(RegisterFilter(), {}, c.read);
+        QStringList expected;
+        for (const QString& column : AccountKinds::allAmountColumns()) {
+            if (c.read.contains(column))
+                expected << column;
+        }
+        ASSERT_EQ(RegisterQuery::amountColumnsRead(*reg()), expected);
+        ASSERT_EQ(reg()->rowCount(), 1);
+
+        // An edit: the comment and every amount read.
+        reg()->edit();
+        reg()->setValue("TRRMK", "edited");
+        for (const QString& column : expected)
+            reg()->setValue(column, reg()->value(column).toDouble() + 1);
+        module->post(*reg());
+        // A new row with an amount in every column read.
+        reg()->append();
+        reg()->setValue("TRRMK", "new");
+        for (const QString& column : expected)
+            reg()->setValue(column, 7.0);
+        module->post(*reg());
+        EXPECT_EQ(RegisterQuery::amountColumnsRead(*reg()), expected) << "after the rows were read again";
+
+        const QVariantList edited = rows(select + "= :id", {{"id", id}}).at(0);
+        const QVariantList added = rows(select + "<> :id", {{"id", id}}).at(0);
+        ASSERT_EQ(edited.value(0).toString(), "edited");
+        ASSERT_EQ(added.value(0).toString(), "new");
+        for (int i = 0; i < all.size(); ++i) {
+            const QString& column = all[i];
+            const bool read = expected.contains(column);
+            if (read)
+                EXPECT_EQ(edited.value(i + 1).toDouble(), before.value(i + 1).toDouble() + 1) << qPrintable(column);
+            else
+                EXPECT_EQ(edited.value(i + 1), before.value(i + 1)) << qPrintable(column) << " was not read";
+            if (read)
+                EXPECT_EQ(added.value(i + 1).toDouble(), 7.0) << qPrintable(column);
+            else
+                EXPECT_TRUE(added.value(i + 1).isNull()) << qPrintable(column) << " of the new row";
+        }
+    }
+}

@@ -75,7 +75,8 @@ protected:
 
     TallicorGrid* grid() const { return frame->registerGrid(); }
     int column(const char* field) const { return grid()->columnOfField(QLatin1String(field)); }
-    bool shown(const char* field) const { return !grid()->isColumnHidden(column(field)); }
+    // A column the register did not read is not in the grid at all.
+    bool shown(const char* field) const { return column(field) >= 0 && !grid()->isColumnHidden(column(field)); }
     QString text(int row, const char* field) const { return grid()->model()->index(row, column(field)).data().toString(); }
 
     int rowWith(const QString& comment) const
@@ -668,4 +669,50 @@ TEST_F(TransactionsFrameTest, AfterTheModuleReconnectsTheRegisterShowsTheNewData
     ASSERT_EQ(grid()->model()->rowCount(), 1);
     EXPECT_EQ(text(0, "TRCAT1"), "Groceries");
     EXPECT_EQ(frame->registerColumns()->overlay()->titleOver(column("TRDACC01DEBAA")), "Cash");
+}
+
+// The register reads the amounts of the accounts its columns show: another group, or a kind of
+// account switched on in the options, reads the rows again with their columns, on the same row.
+TEST_F(TransactionsFrameTest, TheRegisterReadsTheAmountsOfTheAccountsItShows)
+{
+    exec("UPDATE ACCOUNTS SET ACGROUP1 = IIF(ACNAME = 'Cash', 1, 0), ACGROUP2 = IIF(ACNAME = 'Cash', 0, 1)");
+    Settings& s = Settings::instance();
+    s.accountGroups = true;
+    s.accountGroup = 0;
+    s.showInvestments = false;
+    spend({2024, 3, 5}, 120, groceries, "groceries");
+    const int paid = earn({2024, 3, 6}, 50, salary, "pay");
+    earn({2024, 3, 7}, 60, salary, "later");
+    module->postingRules().state().registerRow.trid = paid;
+    open();
+    const QStringList cash{"TRDACC01DEBAA", "TRDACC01CREAA"};
+    EXPECT_EQ(RegisterQuery::amountColumnsRead(*reg()), cash);
+    EXPECT_TRUE(shown("TRDACC01CREAA"));
+    EXPECT_EQ(column("TRDACC02DEBAA"), -1) << "the bank account is not in the first group";
+    EXPECT_EQ(text(0, "TRDACC01CREAA"), NumberFormats::formatAmount(120));
+    EXPECT_EQ(reg()->value("TRRMK").toString(), "pay");
+
+    auto* groups = frame->findChild<QComboBox*>("cbAccountGroups");
+    ASSERT_NE(groups, nullptr);
+    groups->setCurrentIndex(1);
+    EXPECT_EQ(RegisterQuery::amountColumnsRead(*reg()),
+              (QStringList{"TRDACC02DEBAA", "TRDACC02CREAA", "TRCACC01DEBAA", "TRCACC01CREAA"}));
+    EXPECT_EQ(column("TRDACC01CREAA"), -1);
+    EXPECT_TRUE(shown("TRDACC02DEBAA"));
+    EXPECT_EQ(text(rowWith("pay"), "TRDACC02DEBAA"), NumberFormats::formatAmount(50));
+    EXPECT_EQ(reg()->value("TRRMK").toString(), "pay") << "the same row after the rows were read again";
+
+    // An edit in this group keeps the cash account's amounts.
+    reg()->moveTo(rowWith("groceries"));
+    reg()->edit();
+    reg()->setValue("TRRMK", "food");
+    module->post(*reg());
+    EXPECT_EQ(scalar("SELECT TRDACC01CREAA FROM TRANSACTIONS WHERE TRRMK = 'food'").toDouble(), 120.0);
+
+    s.showInvestments = true;
+    frame->reapplySettings();
+    EXPECT_TRUE(RegisterQuery::amountColumnsRead(*reg()).contains("TRIACC01DEBAA"));
+    EXPECT_TRUE(shown("TRIACC01DEBAA"));
+    s.showInvestments = false;
+    s.accountGroup = 0;
 }

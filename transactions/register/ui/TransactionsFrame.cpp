@@ -516,6 +516,8 @@ void TTransactionsFrame::activate()
         TallicorGrid::runGuarded([&] { module->postingRules().setAutoRecalc(false); });
     eTimerInterval_->setText(QString::number(settings.recalculateInterval));
     reapplySettings();
+    // The register reads the amounts of the chosen group's accounts: the group first.
+    TallicorGrid::runGuarded([&] { fillAccountGroups(); });
     buildRegisterQuery();
 
     TallicorGrid::runGuarded([&] {
@@ -528,7 +530,6 @@ void TTransactionsFrame::activate()
             if (!forecast->locate({QStringLiteral("TRID")}, {module->postingRules().state().forecastTrid}))
                 forecast->first();
         }
-        fillAccountGroups();
     });
     rebuildAccountColumns();
     // The grand totals read every row there is: they follow once the first screen is painted.
@@ -613,9 +614,11 @@ void TTransactionsFrame::buildRegisterQuery()
     filter_.dateThru = keepDateThru_ && dateThru_.isValid() ? dateThru_ : DateWindow::thru(today);
 
     WaitCursor hourglass;
+    QStringList amounts;
+    TallicorGrid::runGuarded([&] { amounts = AccountColumns::shownColumns(accountPairs()); });
     TallicorGrid::runGuarded([&] {
         try {
-            RegisterQuery(*module_).build(filter_, subtotals());
+            RegisterQuery(*module_).build(filter_, subtotals(), amounts);
         } catch (const ColumnFilterError& error) {
             ShowErrorMessage(error.text());
             // The filter that cannot be read is dropped so that the register shows again.
@@ -625,7 +628,7 @@ void TTransactionsFrame::buildRegisterQuery()
                 grTrans_->setFilterText(dateColumn, QString());
             if (!filter_.nonZeroPrefix.isEmpty() && !RegisterFilter::isAccountPrefix(filter_.nonZeroPrefix))
                 filter_.nonZeroPrefix.clear();
-            RegisterQuery(*module_).build(filter_, subtotals());
+            RegisterQuery(*module_).build(filter_, subtotals(), amounts);
         }
     });
     registerColumns_->prepareFields();

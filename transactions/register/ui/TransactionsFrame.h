@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/ui/framework/ChildFrame.h"
 #include "store/DataModule.h"
+#include "transactions/register/AccountColumns.h"
 #include "transactions/register/BalanceColumns.h"
 #include "transactions/register/RegisterFilter.h"
 #include "transactions/register/TransactionsGroup.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Dataset;
 class FilterCompletions;
@@ -139,6 +141,8 @@ private:
     void onAccountGroupChanged(int index);
     void onAutoRecalcToggled(bool on);
     void fillAccountGroups();
+    // Every slot's pair of the three kinds, shown for the chosen group and the kinds in use.
+    std::vector<AccountPair> accountPairs() const;
     void fillFilterCompletions();
     void focusLastGrid();
     void showPromptWhenNoAccounts();

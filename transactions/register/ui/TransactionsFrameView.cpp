@@ -12,6 +12,7 @@
 #include "store/DataModule.h"
 #include "store/dataset/Dataset.h"
 #include "transactions/register/AccountColumns.h"
+#include "transactions/register/RegisterQuery.h"
 #include "transactions/register/RegisterTotals.h"
 #include "transactions/register/ui/BottomBarCaptions.h"
 #include "transactions/register/ui/RegisterDelegate.h"
@@ -66,6 +67,26 @@ void TTransactionsFrame::fillAccountGroups()
     settingUp_ = wasSettingUp;
 }
 
+std::vector<AccountPair> TTransactionsFrame::accountPairs() const
+{
+    const Settings& settings = Settings::instance();
+    const bool demo = ProcessState::instance().demoMode;
+    const int group = settings.accountGroups || demo ? cbAccountGroups_->currentIndex() : AccountColumns::NoGroup;
+    std::vector<AccountPair> all;
+    for (AccountKind kind : {AccountKind::Debit, AccountKind::Credit, AccountKind::Investment}) {
+        std::vector<AccountPair> pairs = AccountColumns::pairs(kind, AccountColumns::read(*module_, kind),
+                                                               settings.accountGroups ? group : AccountColumns::NoGroup);
+        const bool kindShown = kind == AccountKind::Debit ||
+                               (kind == AccountKind::Credit && (settings.showCreditCards || demo)) ||
+                               (kind == AccountKind::Investment && (settings.showInvestments || demo));
+        for (AccountPair& pair : pairs) {
+            pair.shown = pair.shown && kindShown;
+            all.push_back(pair);
+        }
+    }
+    return all;
+}
+
 void TTransactionsFrame::rebuildAccountColumns()
 {
     if (!module_)
@@ -73,21 +94,8 @@ void TTransactionsFrame::rebuildAccountColumns()
     statusValid_ = false; // the sum covers the shown columns
     const Settings& settings = Settings::instance();
     const bool demo = ProcessState::instance().demoMode;
-    const int group = settings.accountGroups || demo ? cbAccountGroups_->currentIndex() : AccountColumns::NoGroup;
     RegisterGridColumns::Visibility visibility;
-    TallicorGrid::runGuarded([&] {
-        for (AccountKind kind : {AccountKind::Debit, AccountKind::Credit, AccountKind::Investment}) {
-            std::vector<AccountPair> pairs = AccountColumns::pairs(kind, AccountColumns::read(*module_, kind),
-                                                                   settings.accountGroups ? group : AccountColumns::NoGroup);
-            const bool kindShown = kind == AccountKind::Debit ||
-                                   (kind == AccountKind::Credit && (settings.showCreditCards || demo)) ||
-                                   (kind == AccountKind::Investment && (settings.showInvestments || demo));
-            for (AccountPair& pair : pairs) {
-                pair.shown = pair.shown && kindShown;
-                visibility.pairs.push_back(pair);
-            }
-        }
-    });
+    TallicorGrid::runGuarded([&] { visibility.pairs = accountPairs(); });
     visibility.place = settings.useCustom1 || demo;
     visibility.purpose = settings.useCustom2 || demo;
     visibility.comment = settings.useCustom3 || demo;
@@ -97,6 +105,15 @@ void TTransactionsFrame::rebuildAccountColumns()
     visibility.balances = BalanceColumns::shown(balanceChoice(), balanceContext());
     registerColumns_->setVisibility(visibility);
     forecastColumns_->setVisibility(visibility);
+    // The register reads only the amounts of the accounts shown: another group, an account moved
+    // to another slot or a kind switched on needs the rows read again with its columns.
+    Dataset* records = module_->qTransactions();
+    if (active_ && !settingUp_ && records && records->isActive() &&
+        RegisterQuery::amountColumnsRead(*records) != AccountColumns::shownColumns(visibility.pairs)) {
+        TallicorGrid::runGuarded([&] { finishEditing(records); });
+        if (!records->isEditing())
+            buildRegisterQuery();
+    }
 }
 
 BalanceChoice TTransactionsFrame::balanceChoice() const
