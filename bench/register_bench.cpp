@@ -188,14 +188,23 @@ void BM_RegisterFilterListsOnly(benchmark::State& state)
         return rows;
     });
 }
-void BM_RegisterFootersOnly(benchmark::State& state)
+void footersOnly(benchmark::State& state, const std::string& name, const QStringList& amounts)
 {
     Tdm& module = *Register::instance().module;
-    measure(state, "footers only", [&] {
-        const auto actual = RegisterTotals::footerValues(RegisterTotals::read(module, false));
-        const auto projected = RegisterTotals::footerValues(RegisterTotals::read(module, true));
+    measure(state, name, [&] {
+        const auto actual = RegisterTotals::footerValues(RegisterTotals::read(module, false, amounts));
+        const auto projected = RegisterTotals::footerValues(RegisterTotals::read(module, true, amounts));
         return actual.size() + projected.size();
     });
+}
+void BM_RegisterFootersOnly(benchmark::State& state)
+{
+    footersOnly(state, "footers only", everyAccount());
+}
+// The grand totals of one group's accounts: what the window is busy with after its first paint.
+void BM_RegisterFootersOnlyGroup(benchmark::State& state)
+{
+    footersOnly(state, "footers only group", groupOfFifteen());
 }
 
 void BM_RegisterRawFloorWeekly(benchmark::State& state)
@@ -261,6 +270,7 @@ BENCHMARK(BM_RegisterRawFloorGroup)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_RegisterRowsOnlyGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterFilterListsOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterFootersOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegisterFootersOnlyGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterRawFloorFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterFilterChange)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegisterScrollEveryRow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

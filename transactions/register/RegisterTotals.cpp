@@ -22,10 +22,21 @@ double cents(double x)
     return Rounding::toFractionOf(x, 100) + 0.0;
 }
 
-QString statement(bool withForecast)
+// Only names of the schema's amount columns enter the text.
+QStringList schemaColumns(const QStringList& amounts)
+{
+    QStringList columns;
+    for (const QString& column : amounts) {
+        if (AccountKinds::isAmountColumn(column))
+            columns << column.toUpper();
+    }
+    return columns;
+}
+
+QString statement(bool withForecast, const QStringList& amounts)
 {
     QStringList sums;
-    for (const QString& column : AccountKinds::allAmountColumns())
+    for (const QString& column : amounts)
         sums << QStringLiteral("COALESCE(SUM(%1), 0)").arg(column);
     sums << QStringLiteral("COALESCE(SUM(TRDACCAA), 0)") << QStringLiteral("COALESCE(SUM(TRCACCAA), 0)")
          << QStringLiteral("COALESCE(SUM(TRIACCAA), 0)")
@@ -43,14 +54,14 @@ QString statement(bool withForecast)
 
 } // namespace
 
-GrandTotals read(Tdm& module, bool withForecast)
+GrandTotals read(Tdm& module, bool withForecast, const QStringList& amounts)
 {
     GrandTotals totals;
-    DbStatement query(module.trRead(), statement(withForecast));
+    const QStringList columns = schemaColumns(amounts);
+    DbStatement query(module.trRead(), statement(withForecast, columns));
     auto cursor = query.open();
     if (!cursor->fetch())
         return totals;
-    const QStringList& columns = AccountKinds::allAmountColumns();
     int i = 0;
     for (; i < columns.size(); ++i)
         totals.amounts.insert(columns[i], cursor->value(i).toDouble());

@@ -1,6 +1,9 @@
 #pragma once
+#include "reference/AccountKind.h"
+
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class Tdm;
 
@@ -10,7 +13,7 @@ class Tdm;
 // balances and are kept to cents.
 struct GrandTotals
 {
-    QHash<QString, double> amounts; // every amount column's sum
+    QHash<QString, double> amounts; // the sum of every amount column asked for
     double debit = 0;               // TRDAA: the debit accounts' opening balances plus their net
     double credit = 0;              // TRCAA: the same for the cards (an opening balance is owed: negated)
     double investment = 0;          // TRIAA: the same for the investment accounts
@@ -20,7 +23,9 @@ struct GrandTotals
 
 namespace RegisterTotals {
 
-GrandTotals read(Tdm& module, bool withForecast);
+// The sums of the amount columns given (those whose footers are shown: each sum is one more
+// aggregate over every row) and the balances.
+GrandTotals read(Tdm& module, bool withForecast, const QStringList& amounts = AccountKinds::allAmountColumns());
 
 // What each footer shows: for an account pair its net amount under the left column when positive,
 // as a positive number under the right column when negative, nothing when 0; for the balance

@@ -701,6 +701,7 @@ TEST_F(TransactionsFrameTest, TheRegisterReadsTheAmountsOfTheAccountsItShows)
     EXPECT_TRUE(shown("TRDACC02DEBAA"));
     EXPECT_EQ(text(rowWith("pay"), "TRDACC02DEBAA"), NumberFormats::formatAmount(50));
     EXPECT_EQ(reg()->value("TRRMK").toString(), "pay") << "the same row after the rows were read again";
+    EXPECT_EQ(grid()->footerText(column("TRDACC02DEBAA")), NumberFormats::formatAmount(110));
 
     // An edit in this group keeps the cash account's amounts.
     reg()->moveTo(rowWith("groceries"));

@@ -111,8 +111,10 @@ void TTransactionsFrame::rebuildAccountColumns()
     if (active_ && !settingUp_ && records && records->isActive() &&
         RegisterQuery::amountColumnsRead(*records) != AccountColumns::shownColumns(visibility.pairs)) {
         TallicorGrid::runGuarded([&] { finishEditing(records); });
-        if (!records->isEditing())
+        if (!records->isEditing()) {
             buildRegisterQuery();
+            updateFooters(); // the grand totals are summed for the accounts shown
+        }
     }
 }
 
@@ -163,8 +165,10 @@ void TTransactionsFrame::updateFooters()
     if (!module_)
         return;
     TallicorGrid::runGuarded([&] {
-        registerColumns_->setFooters(RegisterTotals::footerValues(RegisterTotals::read(*module_, false)));
-        forecastColumns_->setFooters(RegisterTotals::footerValues(RegisterTotals::read(*module_, true)));
+        // Both grids show the same accounts; only theirs are summed.
+        const QStringList shown = AccountColumns::shownColumns(registerColumns_->visibility().pairs);
+        registerColumns_->setFooters(RegisterTotals::footerValues(RegisterTotals::read(*module_, false, shown)));
+        forecastColumns_->setFooters(RegisterTotals::footerValues(RegisterTotals::read(*module_, true, shown)));
     });
     const QColor totals = RegisterDelegate::fromSettingsColor(Settings::instance().gridTotalsColor);
     grTrans_->setFooterColor(totals);
