@@ -205,6 +205,7 @@ std::vector<FieldDef> Dataset::loadFields()
 {
     dropPendingRows();
     std::unique_ptr<RowFetch> fetch;
+    std::vector<FieldDef> fields;
     try {
         // Only an open starts on the last rows: a refresh goes back to its row by key.
         const QString tail = tailCondition_ && !isActive() ? tailCondition_(*this) : QString();
@@ -229,6 +230,7 @@ std::vector<FieldDef> Dataset::loadFields()
             }
             putBack();
         }
+        fields = fetch->fields();
         fetch->fetch();
         prefetched_ = fetch->take();
         if (!tail.isEmpty()) {
@@ -242,7 +244,7 @@ std::vector<FieldDef> Dataset::loadFields()
         throw;
     }
     havePrefetched_ = true;
-    return fetchedFields_;
+    return fields;
 }
 
 std::unique_ptr<RowFetch> Dataset::openSelect()
@@ -270,7 +272,6 @@ std::unique_ptr<RowFetch> Dataset::openSelect()
         }
         fields.push_back(def);
     }
-    fetchedFields_ = fields;
     return std::make_unique<RowFetch>(std::move(statement), std::move(cursor), fields, deriver_, read_);
 }
 

@@ -144,7 +144,6 @@ private:
     bool autoCommit_ = true;
     std::shared_ptr<RowDeriver> deriver_;
     RowStore prefetched_;
-    std::vector<FieldDef> fetchedFields_; // of the last select opened
     bool havePrefetched_ = false;
     int tailLine_ = 0;
     TailCondition tailCondition_;

@@ -25,6 +25,7 @@ public:
     bool fetch(int rows = -1);
     bool done() const { return done_; }
     int rowCount() const { return store_.rowCount(); }
+    const std::vector<FieldDef>& fields() const { return fields_; }
     // The rows fetched; the fetch is finished with.
     RowStore take();
 
