@@ -38,6 +38,7 @@ std::vector<SqlScript::Statement> SqlScript::split(const QString& script)
     std::vector<Statement> result;
     QString terminator = QStringLiteral(";");
     QString current;
+    bool blank = true; // current holds only white space (kept as a flag: trimming it per character is quadratic)
     int line = 1;
     int statementLine = 1;
     const int n = script.size();
@@ -46,6 +47,7 @@ std::vector<SqlScript::Statement> SqlScript::split(const QString& script)
     auto finish = [&] {
         const QString text = withoutLeadingComments(current);
         current.clear();
+        blank = true;
         if (text.isEmpty())
             return;
         const auto term = setTerm.match(text);
@@ -60,8 +62,10 @@ std::vector<SqlScript::Statement> SqlScript::split(const QString& script)
 
     while (i < n) {
         const QChar c = script[i];
-        if (current.trimmed().isEmpty() && !c.isSpace())
+        if (blank && !c.isSpace()) {
             statementLine = line;
+            blank = false;
+        }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const int start = i++;
             while (i < n) {
