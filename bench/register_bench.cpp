@@ -135,9 +135,8 @@ void open(benchmark::State& state, const std::string& name, const RegisterFilter
                 benchmark::DoNotOptimize(model.index(row, column).data());
         }
         if (footers) {
-            const auto actual = RegisterTotals::footerValues(RegisterTotals::read(module, false));
-            const auto projected = RegisterTotals::footerValues(RegisterTotals::read(module, true));
-            benchmark::DoNotOptimize(actual.size() + projected.size());
+            const auto [actual, projected] = RegisterTotals::readBoth(module);
+            benchmark::DoNotOptimize(RegisterTotals::footerValues(actual).size() + RegisterTotals::footerValues(projected).size());
         }
         return model.rowCount();
     });
@@ -192,9 +191,8 @@ void footersOnly(benchmark::State& state, const std::string& name, const QString
 {
     Tdm& module = *Register::instance().module;
     measure(state, name, [&] {
-        const auto actual = RegisterTotals::footerValues(RegisterTotals::read(module, false, amounts));
-        const auto projected = RegisterTotals::footerValues(RegisterTotals::read(module, true, amounts));
-        return actual.size() + projected.size();
+        const auto [actual, projected] = RegisterTotals::readBoth(module, amounts);
+        return RegisterTotals::footerValues(actual).size() + RegisterTotals::footerValues(projected).size();
     });
 }
 void BM_RegisterFootersOnly(benchmark::State& state)

@@ -33,7 +33,28 @@ QStringList schemaColumns(const QStringList& amounts)
     return columns;
 }
 
-QString statement(bool withForecast, const QStringList& amounts)
+// The sums of one kind of row ('1' actual, '0' forecast), before the opening balances.
+struct Sums
+{
+    QHash<QString, double> amounts;
+    double debit = 0, credit = 0, investment = 0, reimbursements = 0, special = 0;
+
+    Sums& operator+=(const Sums& other)
+    {
+        for (auto it = other.amounts.constBegin(); it != other.amounts.constEnd(); ++it)
+            amounts[it.key()] += it.value();
+        debit += other.debit;
+        credit += other.credit;
+        investment += other.investment;
+        reimbursements += other.reimbursements;
+        special += other.special;
+        return *this;
+    }
+};
+
+// The position index leads with the kind of row: the few forecast rows are summed without
+// reading the actual ones.
+Sums sumsOf(Tdm& module, const char* kind, const QStringList& amounts)
 {
     QStringList sums;
     for (const QString& column : amounts)
@@ -42,38 +63,62 @@ QString statement(bool withForecast, const QStringList& amounts)
          << QStringLiteral("COALESCE(SUM(TRIACCAA), 0)")
          << QStringLiteral("-COALESCE(SUM(IIF(TRTYPE = 'R', COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0), 0)), 0)")
          << QStringLiteral("-COALESCE(SUM(IIF(TRTYPE = 'S', COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0), 0)), 0)");
-    // The balances start from the opening balances (a card's is what is owed: negated), as the
-    // running balances and the accounts section count them.
-    sums << QStringLiteral("(SELECT COALESCE(SUM(OPDEB), 0) FROM V_OPENING_BALANCES)")
-         << QStringLiteral("(SELECT COALESCE(SUM(OPCRE), 0) FROM V_OPENING_BALANCES)")
-         << QStringLiteral("(SELECT COALESCE(SUM(OPINV), 0) FROM V_OPENING_BALANCES)");
-    return QStringLiteral("SELECT %1\nFROM TRANSACTIONS\nWHERE %2")
-        .arg(sums.join(QStringLiteral(",\n  ")),
-             withForecast ? QStringLiteral("TRST IN ('0', '1')") : QStringLiteral("TRST = '1'"));
+    DbStatement query(module.trRead(), QStringLiteral("SELECT %1\nFROM TRANSACTIONS\nWHERE TRST = :kind")
+                                           .arg(sums.join(QStringLiteral(",\n  "))));
+    query.bind(QStringLiteral("kind"), QLatin1String(kind));
+    auto cursor = query.open();
+    Sums result;
+    if (!cursor->fetch())
+        return result;
+    int i = 0;
+    for (; i < amounts.size(); ++i)
+        result.amounts.insert(amounts[i], cursor->value(i).toDouble());
+    result.debit = cursor->value(i++).toDouble();
+    result.credit = cursor->value(i++).toDouble();
+    result.investment = cursor->value(i++).toDouble();
+    result.reimbursements = cursor->value(i++).toDouble();
+    result.special = cursor->value(i).toDouble();
+    return result;
+}
+
+// The balances start from the opening balances (a card's is what is owed: negated), as the
+// running balances and the accounts section count them.
+GrandTotals withOpeningBalances(Tdm& module, const Sums& sums)
+{
+    DbStatement query(module.trRead(),
+                      QStringLiteral("SELECT COALESCE(SUM(OPDEB), 0), COALESCE(SUM(OPCRE), 0), COALESCE(SUM(OPINV), 0)\n"
+                                     "FROM V_OPENING_BALANCES"));
+    auto cursor = query.open();
+    const bool opened = cursor->fetch();
+    const auto opening = [&](int i) { return opened ? cursor->value(i).toDouble() : 0.0; };
+    GrandTotals totals;
+    totals.amounts = sums.amounts;
+    totals.reimbursements = cents(sums.reimbursements);
+    totals.special = cents(sums.special);
+    totals.debit = cents(sums.debit + opening(0));
+    totals.credit = cents(sums.credit + opening(1));
+    totals.investment = cents(sums.investment + opening(2));
+    return totals;
 }
 
 } // namespace
 
 GrandTotals read(Tdm& module, bool withForecast, const QStringList& amounts)
 {
-    GrandTotals totals;
     const QStringList columns = schemaColumns(amounts);
-    DbStatement query(module.trRead(), statement(withForecast, columns));
-    auto cursor = query.open();
-    if (!cursor->fetch())
-        return totals;
-    int i = 0;
-    for (; i < columns.size(); ++i)
-        totals.amounts.insert(columns[i], cursor->value(i).toDouble());
-    const double debitNet = cursor->value(i++).toDouble();
-    const double creditNet = cursor->value(i++).toDouble();
-    const double investmentNet = cursor->value(i++).toDouble();
-    totals.reimbursements = cents(cursor->value(i++).toDouble());
-    totals.special = cents(cursor->value(i++).toDouble());
-    totals.debit = cents(debitNet + cursor->value(i++).toDouble());
-    totals.credit = cents(creditNet + cursor->value(i++).toDouble());
-    totals.investment = cents(investmentNet + cursor->value(i).toDouble());
-    return totals;
+    Sums sums = sumsOf(module, "1", columns);
+    if (withForecast)
+        sums += sumsOf(module, "0", columns);
+    return withOpeningBalances(module, sums);
+}
+
+std::pair<GrandTotals, GrandTotals> readBoth(Tdm& module, const QStringList& amounts)
+{
+    const QStringList columns = schemaColumns(amounts);
+    const Sums actual = sumsOf(module, "1", columns);
+    Sums projected = actual;
+    projected += sumsOf(module, "0", columns);
+    return {withOpeningBalances(module, actual), withOpeningBalances(module, projected)};
 }
 
 QHash<QString, double> footerValues(const GrandTotals& totals)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class Tdm;
 
@@ -26,6 +27,8 @@ namespace RegisterTotals {
 // The sums of the amount columns given (those whose footers are shown: each sum is one more
 // aggregate over every row) and the balances.
 GrandTotals read(Tdm& module, bool withForecast, const QStringList& amounts = AccountKinds::allAmountColumns());
+// Both at once, the actual rows read once: the register's totals and the forecast's.
+std::pair<GrandTotals, GrandTotals> readBoth(Tdm& module, const QStringList& amounts = AccountKinds::allAmountColumns());
 
 // What each footer shows: for an account pair its net amount under the left column when positive,
 // as a positive number under the right column when negative, nothing when 0; for the balance

@@ -6,6 +6,9 @@
 #include "transactions/register/RegisterTotals.h"
 #include "transactions/register/ShownRowsDeletion.h"
 
+#include <array>
+#include <random>
+
 // --- deleting everything shown ----------------------------------------------------------------
 
 class DeleteShown : public RegisterTestBase
@@ -152,6 +155,59 @@ TEST_F(RegisterTestBase, FootersShowEachAccountsNetOnItsSideAndTheBalances)
     const QHash<QString, double> projected = RegisterTotals::footerValues(RegisterTotals::read(*module, true));
     EXPECT_DOUBLE_EQ(projected.value("TRDACC02CREAA"), 1040);
     EXPECT_DOUBLE_EQ(projected.value("TRBALANCE"), -1160);
+}
+
+// The register's and the forecast's totals, read together (the actual rows once, the forecast
+// rows added), agree with the engine's own sums over each set of rows, on generated rows of every
+// kind of account and type, with opening balances.
+TEST_F(RegisterTestBase, GrandTotalsAgreeWithTheEnginesSumsOnGeneratedRows)
+{
+    exec("UPDATE ACCOUNTS SET ACBALANCE = 125.5 WHERE ACNAME = 'Bank'");
+    exec("UPDATE ACCOUNTS SET ACBALANCE = 40 WHERE ACNAME = 'Card'");
+    exec("UPDATE ACCOUNTS SET ACBALANCE = 1000 WHERE ACNAME = 'Broker'");
+    const QStringList columns{"TRDACC01DEBAA", "TRDACC01CREAA", "TRDACC02DEBAA", "TRDACC02CREAA",
+                              "TRCACC01DEBAA", "TRCACC01CREAA", "TRIACC01DEBAA", "TRIACC01CREAA"};
+    std::mt19937 random(20261217);
+    for (int i = 0; i < 300; ++i) {
+        const QDate date = QDate(2023, 1, 1).addDays(int(random() % 900));
+        const int type = std::array{1, 2, 4, 8}[random() % 4];
+        const double amount = double(random() % 100000) / 100;
+        QVariantMap amounts{{columns[random() % columns.size()], amount}};
+        if (random() % 3 == 0)
+            amounts.insert(columns[random() % columns.size()], amount / 3);
+        add(Row{date, type, type == 1 ? salary : groceries, "", amounts, {}, {}, random() % 5 == 0 ? "0" : "1"});
+    }
+    const QString sums = "SELECT " + [&] {
+        QStringList list;
+        for (const QString& column : columns)
+            list << "COALESCE(SUM(" + column + "), 0)";
+        return list.join(", ");
+    }() + ", COALESCE(SUM(TRDACCAA), 0), COALESCE(SUM(TRCACCAA), 0), COALESCE(SUM(TRIACCAA), 0),"
+          " -COALESCE(SUM(IIF(TRTYPE = 'R', COALESCE(TRDACCAA, 0) + COALESCE(TRCACCAA, 0), 0)), 0),"
+          " (SELECT SUM(OPDEB) FROM V_OPENING_BALANCES), (SELECT SUM(OPCRE) FROM V_OPENING_BALANCES),"
+          " (SELECT SUM(OPINV) FROM V_OPENING_BALANCES) FROM TRANSACTIONS WHERE TRST IN ";
+    const auto [actual, projected] = RegisterTotals::readBoth(*module, columns);
+    const struct
+    {
+        const char* rows;
+        const GrandTotals& totals;
+        GrandTotals alone;
+    } cases[] = {{"('1')", actual, RegisterTotals::read(*module, false, columns)},
+                 {"('0', '1')", projected, RegisterTotals::read(*module, true, columns)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const QVariantList engine = rows(sums + c.rows).at(0);
+        for (int i = 0; i < columns.size(); ++i)
+            EXPECT_NEAR(c.totals.amounts.value(columns[i]), engine[i].toDouble(), 1e-6) << qPrintable(columns[i]);
+        const int n = int(columns.size());
+        EXPECT_NEAR(c.totals.debit, engine[n].toDouble() + engine[n + 4].toDouble(), 0.005);
+        EXPECT_NEAR(c.totals.credit, engine[n + 1].toDouble() + engine[n + 5].toDouble(), 0.005);
+        EXPECT_NEAR(c.totals.investment, engine[n + 2].toDouble() + engine[n + 6].toDouble(), 0.005);
+        EXPECT_NEAR(c.totals.reimbursements, engine[n + 3].toDouble(), 0.005);
+        EXPECT_NE(c.totals.reimbursements, 0.0) << "the generated rows have reimbursable ones";
+        EXPECT_EQ(RegisterTotals::footerValues(c.totals), RegisterTotals::footerValues(c.alone));
+    }
+    EXPECT_NE(actual.debit, projected.debit) << "the forecast rows count in the projected totals only";
 }
 
 // --- balance columns --------------------------------------------------------------------------

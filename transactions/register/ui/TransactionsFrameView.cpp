@@ -167,8 +167,9 @@ void TTransactionsFrame::updateFooters()
     TallicorGrid::runGuarded([&] {
         // Both grids show the same accounts; only theirs are summed.
         const QStringList shown = AccountColumns::shownColumns(registerColumns_->visibility().pairs);
-        registerColumns_->setFooters(RegisterTotals::footerValues(RegisterTotals::read(*module_, false, shown)));
-        forecastColumns_->setFooters(RegisterTotals::footerValues(RegisterTotals::read(*module_, true, shown)));
+        const auto [actual, projected] = RegisterTotals::readBoth(*module_, shown);
+        registerColumns_->setFooters(RegisterTotals::footerValues(actual));
+        forecastColumns_->setFooters(RegisterTotals::footerValues(projected));
     });
     const QColor totals = RegisterDelegate::fromSettingsColor(Settings::instance().gridTotalsColor);
     grTrans_->setFooterColor(totals);
