@@ -611,6 +611,38 @@ void DbCursor::read(int column, DbValue& out) const
     statement_.readValue(buffer_.get(), columns()[static_cast<size_t>(column)], out);
 }
 
+void DbCursor::addNumbers(const std::vector<int>& columns, std::vector<double>& sums, std::vector<bool>& present) const
+{
+    const std::vector<DbColumn>& all = this->columns();
+    if (!onRow_ || sums.size() < columns.size() || present.size() < columns.size())
+        throw DbError(QStringLiteral("No row to add up."));
+    const unsigned char* buffer = buffer_.get();
+    DbValue value;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int column = columns[i];
+        if (column < 0 || column >= static_cast<int>(all.size()))
+            throw DbError(QStringLiteral("No value at column %1.").arg(column));
+        const DbColumn& c = all[static_cast<size_t>(column)];
+        if (*reinterpret_cast<const short*>(buffer + c.nullOffset))
+            continue;
+        if (c.type == SQL_DOUBLE) { // the amounts: straight from the message
+            double v;
+            std::memcpy(&v, buffer + c.offset, sizeof v);
+            sums[i] += v;
+            present[i] = true;
+            continue;
+        }
+        statement_.readValue(buffer, c, value);
+        if (value.kind == DbValue::Kind::Double)
+            sums[i] += value.number;
+        else if (value.kind == DbValue::Kind::Int || value.kind == DbValue::Kind::LongLong)
+            sums[i] += static_cast<double>(value.integer);
+        else
+            continue;
+        present[i] = true;
+    }
+}
+
 QVariant DbCursor::value(const QString& name) const
 {
     const int i = statement_.columnIndex(name);

@@ -122,6 +122,10 @@ public:
     QVariant value(int column) const;
     // The value of a column of the current row without making a QVariant (the column must exist).
     void read(int column, DbValue& out) const;
+    // The number columns of the current row added to their sums, for loops over many rows and
+    // columns: sums[i] takes columns[i]; present[i] is set when a value was added (null and
+    // non-numbers add nothing).
+    void addNumbers(const std::vector<int>& columns, std::vector<double>& sums, std::vector<bool>& present) const;
     QVariant value(const QString& name) const;
     bool isNull(int column) const;
     QVariantList row() const;

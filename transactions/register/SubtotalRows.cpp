@@ -124,17 +124,7 @@ void SubtotalRows::add(Groups& groups, int category, const DbCursor& cursor)
         sums.values.assign(summed_.size(), 0.0);
         sums.present.assign(summed_.size(), false);
     }
-    DbValue value;
-    for (size_t i = 0; i < summed_.size(); ++i) {
-        cursor.read(summed_[i], value);
-        if (value.kind == DbValue::Kind::Double) {
-            sums.values[i] += value.number;
-            sums.present[i] = true;
-        } else if (value.kind == DbValue::Kind::Int || value.kind == DbValue::Kind::LongLong) {
-            sums.values[i] += static_cast<double>(value.integer);
-            sums.present[i] = true;
-        }
-    }
+    cursor.addNumbers(summed_, sums.values, sums.present);
 }
 
 // A period's rows: income classes first, then by the categories' order.

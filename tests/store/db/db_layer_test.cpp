@@ -87,6 +87,40 @@ TEST_F(DbLayerTest, EveryColumnTypeRoundTripsThroughBoundParameters)
     EXPECT_FALSE(cursor->fetch());
 }
 
+// Sums over many rows read the numbers straight from the message: every number type adds its
+// value, a null or a text adds nothing and leaves its column marked absent.
+TEST_F(DbLayerTest, AddingUpNumberColumnsTakesEveryNumberTypeAndSkipsNulls)
+{
+    DbTransaction tr(*db, DbTransaction::Mode::ReadWrite);
+    DbStatement insert(tr, QStringLiteral("INSERT INTO T (ID, S, B, N, D, V) VALUES (:id, :s, :b, :n, :d, :v)"));
+    const struct
+    {
+        int id;
+        QVariant s, b, n, d;
+    } rows[] = {{1, 2, qlonglong(5000000000LL), 1.25, 0.5}, {2, 3, {}, 2.5, 0.25}, {3, {}, {}, {}, {}}};
+    for (const auto& r : rows) {
+        insert.bind(QStringLiteral("id"), r.id);
+        insert.bind(QStringLiteral("s"), r.s);
+        insert.bind(QStringLiteral("b"), r.b);
+        insert.bind(QStringLiteral("n"), r.n);
+        insert.bind(QStringLiteral("d"), r.d);
+        insert.bind(QStringLiteral("v"), QStringLiteral("12"));
+        insert.execute();
+    }
+    tr.commit();
+    DbTransaction read(*db, DbTransaction::Mode::ReadOnly);
+    DbStatement select(read, QStringLiteral("SELECT S, B, N, D, V, CAST(NULL AS DOUBLE PRECISION) FROM T ORDER BY ID"));
+    auto cursor = select.open();
+    const std::vector<int> columns{0, 1, 2, 3, 4, 5};
+    std::vector<double> sums(columns.size(), 0.0);
+    std::vector<bool> present(columns.size(), false);
+    EXPECT_THROW(cursor->addNumbers(columns, sums, present), DbError) << "before the first row";
+    while (cursor->fetch())
+        cursor->addNumbers(columns, sums, present);
+    EXPECT_EQ(sums, (std::vector<double>{5, 5000000000.0, 3.75, 0.75, 0, 0}));
+    EXPECT_EQ(present, (std::vector<bool>{true, true, true, true, false, false}));
+}
+
 TEST_F(DbLayerTest, ValuesAreBoundNeverPastedIntoTheStatement)
 {
     DbTransaction tr(*db, DbTransaction::Mode::ReadWrite);
