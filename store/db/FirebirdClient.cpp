@@ -57,13 +57,6 @@ IProvider* FirebirdClient::provider()
     return p;
 }
 
-void FirebirdClient::shutdown()
-{
-    CheckStatusWrapper status(master()->getStatus());
-    provider()->shutdown(&status, 10000, fb_shutrsn_app_stopped);
-    status.dispose();
-}
-
 IUtil* FirebirdClient::util()
 {
     return master()->getUtilInterface();

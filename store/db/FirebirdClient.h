@@ -28,10 +28,6 @@ public:
     static DbError toError(const Firebird::IStatus* status);
     static DbError toError(const Firebird::FbException& e);
 
-    // Ends the embedded engine: its attachments are closed and its threads stopped, so that a
-    // process that attached leaves nothing of the engine running at its exit (call last).
-    static void shutdown();
-
     // The per-user lock folder chosen by prepareEnvironment.
     static QString lockFolder();
 };

@@ -12,7 +12,5 @@ int main(int argc, char** argv)
     FirebirdClient::prepareEnvironment(QStringLiteral(TALLICOR_BIN_DIR));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    FirebirdClient::shutdown(); // no engine thread is left running into the exit's leak check
-    return result;
+    return RUN_ALL_TESTS();
 }
