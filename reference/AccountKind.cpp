@@ -68,6 +68,16 @@ const QStringList& allAmountColumns()
     return columns;
 }
 
+QStringList amountColumnsAmong(const QSet<QString>& names)
+{
+    QStringList columns;
+    for (const QString& column : allAmountColumns()) {
+        if (names.contains(column))
+            columns << column;
+    }
+    return columns;
+}
+
 bool isAmountColumn(const QString& field)
 {
     static const QSet<QString> names(allAmountColumns().cbegin(), allAmountColumns().cend());

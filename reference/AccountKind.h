@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,8 @@ QString creditColumn(AccountKind kind, int slot); // ...CREAA, the decrease side
 // All 180 amount columns in table order: debit slots 01..30 (DEBAA, CREAA), then credit cards,
 // then investment accounts.
 const QStringList& allAmountColumns();
+// The amount columns among the names given, in table order.
+QStringList amountColumnsAmong(const QSet<QString>& names);
 // True for the name of one of the 180 amount columns.
 bool isAmountColumn(const QString& field);
 

@@ -152,9 +152,7 @@ QString balancedInsert(const QString& kindLiteral, const QStringList& amounts)
 // Only the amount columns read are written: the others keep what the database holds.
 QString balancedUpdate(const QString& kindLiteral, const QStringList& amounts)
 {
-    const QSet<QString> read = setOf(amounts);
-    const QStringList written = amountsOf(AccountKind::Debit, read) + amountsOf(AccountKind::Credit, read) +
-                                amountsOf(AccountKind::Investment, read);
+    const QStringList written = AccountKinds::amountColumnsAmong(setOf(amounts));
     return QStringLiteral(
                "UPDATE TRANSACTIONS SET TRTYPEID = :TRTYPEID, TRTYPE = :TRTYPE, TRDATE = :TRDATE,\n"
                "  %1,\n"

@@ -53,12 +53,7 @@ QStringList shownColumns(const std::vector<AccountPair>& pairs)
         if (pair.shown)
             shown << pair.debitField() << pair.creditField();
     }
-    QStringList columns;
-    for (const QString& column : AccountKinds::allAmountColumns()) {
-        if (shown.contains(column))
-            columns << column;
-    }
-    return columns;
+    return AccountKinds::amountColumnsAmong(shown);
 }
 
 int ordinal(AccountKind kind, int slot)
