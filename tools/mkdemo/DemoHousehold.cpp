@@ -110,17 +110,35 @@ void addReferenceData(DbTransaction& transaction)
     // starter set of a new database (nothing refers to those yet).
     DbStatement(transaction, QStringLiteral("DELETE FROM TITLES WHERE TITYPE IN ('C1', 'C2', 'C3') AND TISYS = 0"))
         .execute();
+    // The demo always offers the account-group selector, so its accounts belong to groups: the
+    // first (the one selected by default) holds every account.
     DbStatement account(transaction, QStringLiteral(
-        "INSERT INTO ACCOUNTS (ACID, ACNAME, ACTYPE, ACBALANCE, ACBALANCEDATE, ACCURR, ACENABLED) "
+        "INSERT INTO ACCOUNTS (ACID, ACNAME, ACTYPE, ACBALANCE, ACBALANCEDATE, ACCURR, ACENABLED, "
+        "ACGROUP1, ACGROUP2, ACGROUP3, ACGROUP4, ACGROUP5) "
         "VALUES (GEN_ID(GEN_ACID, 1), :name, :kind, 0, :since, "
-        "(SELECT PADATA FROM PARAMS WHERE PANAME = 'DefaultCurrency'), 1)"));
-    const std::pair<const char*, const char*> accounts[] = {
-        {"1", "Checking"}, {"1", "Savings"}, {"1", "Cash"}, {"2", "Visa Card"}, {"3", "Brokerage"}};
-    for (const auto& [kind, name] : accounts) {
-        account.bind(QStringLiteral("name"), QString::fromLatin1(name));
-        account.bind(QStringLiteral("kind"), QString::fromLatin1(kind));
+        "(SELECT PADATA FROM PARAMS WHERE PANAME = 'DefaultCurrency'), 1, 1, :everyday, :saving, 0, 0)"));
+    struct DemoAccount
+    {
+        const char* kind;
+        const char* name;
+        bool everyday;
+    };
+    const DemoAccount accounts[] = {{"1", "Checking", true},  {"1", "Savings", false}, {"1", "Cash", true},
+                                    {"2", "Visa Card", true}, {"3", "Brokerage", false}};
+    for (const DemoAccount& a : accounts) {
+        account.bind(QStringLiteral("name"), QString::fromLatin1(a.name));
+        account.bind(QStringLiteral("kind"), QString::fromLatin1(a.kind));
         account.bind(QStringLiteral("since"), QVariant());
+        account.bind(QStringLiteral("everyday"), a.everyday ? 1 : 0);
+        account.bind(QStringLiteral("saving"), a.everyday ? 0 : 1);
         account.execute();
+    }
+    DbStatement group(transaction, QStringLiteral("UPDATE TITLES SET TIDSC30 = :name WHERE TITYPE = 'AG' AND TIORDER = :n"));
+    const char* const groupNames[] = {"All Accounts", "Everyday", "Savings & Investing"};
+    for (int n = 1; n <= 3; ++n) {
+        group.bind(QStringLiteral("name"), QString::fromLatin1(groupNames[n - 1]));
+        group.bind(QStringLiteral("n"), n);
+        group.execute();
     }
 
     DbStatement category(transaction, QStringLiteral(

@@ -5,7 +5,7 @@
 class DbTransaction;
 
 // Fills an empty database with a sample household: three bank and cash accounts, a credit card
-// and a brokerage account, budget categories, places and purposes, two years of
+// and a brokerage account in three named account groups, budget categories, places and purposes, two years of
 // everyday transactions ending on the given day, and the recurring bills and pay cheques whose
 // forecast continues from there. Amounts come from a fixed seed, so every build gives the same
 // file for the same day.
