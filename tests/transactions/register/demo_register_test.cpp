@@ -1,6 +1,7 @@
 // The demo household's register with account groups in use (the setting's default from the
 // second start; the demo always offers the group selector): each named group shows its accounts.
 #include "DataModuleFixture.h"
+#include "RegisterFrameSupport.h"
 #include "shell/ProcessState.h"
 #include "shell/Settings.h"
 #include "shell/ui/grid/PairTitleOverlay.h"
@@ -9,9 +10,7 @@
 #include "tests/shell/ui/framework/UiTestSupport.h"
 #include "tools/mkdemo/DemoHousehold.h"
 #include "transactions/register/DateWindow.h"
-#include "transactions/register/RegisterRequest.h"
 #include "transactions/register/ui/RegisterGridColumns.h"
-#include "transactions/register/ui/TransactionsFrame.h"
 
 #include <QComboBox>
 #include <QSet>
@@ -38,11 +37,7 @@ protected:
 
     void TearDown() override
     {
-        if (frame) {
-            frame->deactivate();
-            frame.reset();
-        }
-        RegisterRequest::instance().clear();
+        closeRegisterFrame(frame);
         ProcessState::instance().demoMode = false;
         Settings& s = Settings::instance();
         s.accountGroups = false;
@@ -68,11 +63,7 @@ protected:
 
 TEST_F(DemoRegisterTest, EachAccountGroupShowsItsAccounts)
 {
-    frame = std::make_unique<TTransactionsFrame>();
-    frame->resize(1400, 700);
-    frame->show();
-    frame->activate();
-    QCoreApplication::processEvents();
+    frame = openRegisterFrame();
     auto* groups = frame->findChild<QComboBox*>("cbAccountGroups");
     ASSERT_NE(groups, nullptr);
     ASSERT_TRUE(groups->isVisibleTo(frame.get()));

@@ -1,3 +1,4 @@
+#include "RegisterFrameSupport.h"
 #include "RegisterTestBase.h"
 #include "reference/AccountKind.h"
 #include "shell/NumberFormats.h"
@@ -56,22 +57,11 @@ protected:
 
     void TearDown() override
     {
-        if (frame) {
-            frame->deactivate();
-            frame.reset();
-        }
-        RegisterRequest::instance().clear();
+        closeRegisterFrame(frame);
         RegisterTestBase::TearDown();
     }
 
-    void open()
-    {
-        frame = std::make_unique<TTransactionsFrame>();
-        frame->resize(1400, 700);
-        frame->show();
-        frame->activate();
-        QCoreApplication::processEvents();
-    }
+    void open() { frame = openRegisterFrame(); }
 
     TallicorGrid* grid() const { return frame->registerGrid(); }
     int column(const char* field) const { return grid()->columnOfField(QLatin1String(field)); }
